@@ -1,0 +1,254 @@
+#include "core/qt_platform.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFont>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QScreen>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kobrix {
+
+namespace {
+
+// A message box that, like the forms runtime's, cannot be dismissed with
+// Escape or the close box unless it has a Cancel button.
+class ModalMessageBox : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+    bool escapeAllowed = true;
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Escape && !escapeAllowed) {
+            e->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (!escapeAllowed) {
+            e->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(e);
+    }
+};
+
+}  // namespace
+
+QtPlatform::~QtPlatform() = default;
+
+int QtPlatform::MsgBox(const QString& text, int style, const QString& title)
+{
+    ModalMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    switch (IconOf(style)) {
+    case vbQuestion:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case vbExclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    }
+    struct B {
+        QMessageBox::StandardButton button;
+        int answer;
+    };
+    QList<B> buttons;
+    switch (ButtonsOf(style)) {
+    case vbOKCancel:
+        buttons = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}};
+        break;
+    case vbYesNoCancel:
+        buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
+        break;
+    case vbYesNo:
+        buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}};
+        box.escapeAllowed = false;
+        break;
+    case vbRetryCancel:
+        buttons = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}};
+        break;
+    default:
+        buttons = {{QMessageBox::Ok, vbOK}};
+        break;
+    }
+    QMessageBox::StandardButtons set;
+    for (const B& b : buttons)
+        set |= b.button;
+    box.setStandardButtons(set);
+    box.setDefaultButton(buttons.first().button);
+    const bool busy = busy_;
+    if (busy)
+        QApplication::restoreOverrideCursor();
+    box.exec();
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (const B& b : buttons)
+        if (b.button == clicked)
+            return b.answer;
+    // Closed without a button (Escape on a box with Cancel or OK only)
+    return ButtonsOf(style) == vbOKOnly ? vbOK : vbCancel;
+}
+
+QString QtPlatform::InputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
+                                               QLineEdit::Normal, defaultText, &ok);
+    return ok ? text : QString();
+}
+
+QString QtPlatform::FileDialog(const FileDialogRequest& r)
+{
+    QFileDialog dlg(QApplication::activeWindow());
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setOption(QFileDialog::HideNameFilterDetails, true);
+    if (!r.DialogTitle.isEmpty())
+        dlg.setWindowTitle(r.DialogTitle);
+    if (r.Action == 2) {
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, !(r.Flags & cdlOFNOverwritePrompt));
+    } else {
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setFileMode((r.Flags & cdlOFNFileMustExist) ? QFileDialog::ExistingFile
+                                                         : QFileDialog::AnyFile);
+    }
+    if (!r.InitDir.isEmpty() && QDir(r.InitDir).exists())
+        dlg.setDirectory(r.InitDir);
+    bool plainExt = !r.DefaultExt.isEmpty();
+    for (QChar c : r.DefaultExt)
+        if (!c.isLetterOrNumber())
+            plainExt = false;
+    if (plainExt)
+        dlg.setDefaultSuffix(r.DefaultExt);
+    const QStringList filters = FilterToNameFilters(r.Filter);
+    if (!filters.isEmpty())
+        dlg.setNameFilters(filters);
+    if (!r.Filename.isEmpty() && !r.Filename.contains(QLatin1Char('*')))
+        dlg.selectFile(r.Filename);
+    const bool busy = busy_;
+    if (busy)
+        QApplication::restoreOverrideCursor();
+    const int result = dlg.exec();
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (result != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().first();
+}
+
+void QtPlatform::Beep() { QApplication::beep(); }
+
+void QtPlatform::SetBusy(bool busy)
+{
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void QtPlatform::DoEvents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QtPlatform::PrintLine(const QString& line) { pending_ << line; }
+
+void QtPlatform::EndDoc()
+{
+    if (pending_.isEmpty())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        // No printer configured: keep the document as a PDF beside the log.
+        const QString path = QDir::current().filePath(
+            QStringLiteral("KOBRIX-PRINT-%1.pdf")
+                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        std::fprintf(stderr, "KOBRIX: no default printer; document written to %s\n",
+                     qPrintable(path));
+    }
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        std::fprintf(stderr, "KOBRIX: the printer could not be started; %lld lines not printed\n",
+                     static_cast<long long>(pending_.size()));
+        pending_.clear();
+        return;
+    }
+    QFont font(QStringLiteral("Monospace"), 10);
+    font.setStyleHint(QFont::TypeWriter);
+    painter.setFont(font);
+    const int lineHeight = painter.fontMetrics().lineSpacing();
+    const int pageHeight = painter.viewport().height();
+    int y = lineHeight;
+    for (const QString& line : pending_) {
+        if (y > pageHeight) {
+            printer.newPage();
+            y = lineHeight;
+        }
+        painter.drawText(0, y, line);
+        y += lineHeight;
+    }
+    painter.end();
+    pending_.clear();
+}
+
+ClockStamp QtPlatform::Now()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    ClockStamp s;
+    s.SecondsSinceMidnight = now.time().msecsSinceStartOfDay() / 1000.0;
+    s.Date = now.toString(QStringLiteral("MM-dd-yyyy"));
+    s.Time = now.toString(QStringLiteral("HH:mm:ss"));
+    return s;
+}
+
+int QtPlatform::ScreenWidthTwips()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return 1024 * 15;
+    return int(screen->geometry().width() * 1440.0 / screen->logicalDotsPerInchX());
+}
+
+int QtPlatform::ScreenHeightTwips()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return 768 * 15;
+    return int(screen->geometry().height() * 1440.0 / screen->logicalDotsPerInchY());
+}
+
+void QtPlatform::EndProgram()
+{
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+}  // namespace kobrix

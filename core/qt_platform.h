@@ -1,0 +1,31 @@
+#pragma once
+#include "core/platform.h"
+
+class QPrinter;
+
+namespace kobrix {
+
+// The platform of the running program: Qt message boxes, a non-native file
+// dialog, the system clock and the default printer.
+class QtPlatform : public Platform {
+  public:
+    ~QtPlatform() override;
+    int MsgBox(const QString& text, int style, const QString& title) override;
+    QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    QString FileDialog(const FileDialogRequest& request) override;
+    void Beep() override;
+    void SetBusy(bool busy) override;
+    void DoEvents() override;
+    void PrintLine(const QString& line) override;
+    void EndDoc() override;
+    ClockStamp Now() override;
+    int ScreenWidthTwips() override;
+    int ScreenHeightTwips() override;
+    [[noreturn]] void EndProgram() override;
+
+  private:
+    QStringList pending_;  // lines of the document not yet printed
+    bool busy_ = false;
+};
+
+}  // namespace kobrix

@@ -1,0 +1,17 @@
+#pragma once
+// Whole-document files are written to a new file that is renamed over the
+// old one, so a failure while writing never leaves half a file behind.
+#include <QByteArray>
+#include <QString>
+
+namespace kobrix {
+
+// Writes `bytes` as the whole file at `path`; on failure returns false and
+// puts the platform's error text into `error`.
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString& error);
+
+// The same; a failure is shown in an OK box (title "KOBRIX", exclamation
+// icon, the path, ": " and the error text).
+bool WriteWholeFileOrReport(const QString& path, const QByteArray& bytes);
+
+}  // namespace kobrix
