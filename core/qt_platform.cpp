@@ -56,7 +56,10 @@ int QtPlatform::MsgBox(const QString& text, int style, const QString& title)
     ModalMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    // A CR alone, as the program's texts use it, is a line break too.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(shown);
     switch (IconOf(style)) {
     case vbQuestion:
         box.setIcon(QMessageBox::Question);
