@@ -1,7 +1,9 @@
 // KOBRIX: the program's entry.
 #include <QApplication>
-#include <QMainWindow>
 #include <clocale>
+
+#include "core/forms.h"
+#include "core/main_form.h"
 
 int main(int argc, char** argv)
 {
@@ -10,9 +12,21 @@ int main(int argc, char** argv)
     // locale, whatever the environment says.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("KOBRIX"));
-    QMainWindow main;
-    main.setWindowTitle(QStringLiteral("KOBRIX"));
-    main.resize(800, 600);
-    main.show();
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                            .arg(kobrix::App::Major)
+                                            .arg(kobrix::App::Minor)
+                                            .arg(kobrix::App::Revision));
+    // The program ends when its shell MAIN is closed (or through
+    // Sys().EndProgram), not when some window happens to be the last one.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // The forms runtime opens the MDI parent first ...
+    MAIN::Instance().ShowModeless();
+
+    // ... and then the start-up window, an MDI child of MAIN, whose load
+    // handler runs the start-up sequence and whose first activation shows
+    // the disclaimer:
+    //     kobrix::Forms::Get<KOB>().ShowModeless();
+
     return app.exec();
 }
