@@ -45,7 +45,7 @@ case "${1:-}" in
     install_missing
     configure_and_build
     cd "$build"
-    ctest --output-on-failure -j "$(nproc)" --timeout 300
+    ctest --output-on-failure -j "$(nproc)" --timeout 120
     ;;
   *)
     echo "usage: ./dev.sh start | test" >&2

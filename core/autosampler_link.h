@@ -1,0 +1,52 @@
+#pragma once
+// The autosampler link: text commands ended by CR on the control Comm1 of
+// the autosampler dialog, each answered by a reply containing "OK". The arm
+// state of KOB1 (CurPosition, CurProbeHeight, CurX, CurY) follows the
+// commands sent.
+//
+// Commands: "RESET", "SETM ABSPOS=" x "," y, "SET DOWN=" d, "SET UP=" d and
+// "Status", numbers in plain decimal ("152.5", "302", "30").
+#include <QByteArray>
+#include <QString>
+
+#include "core/types.h"
+
+namespace KOB1 {
+
+using kobrix::Integer;
+
+// The largest X the arm is sent to, mm.
+constexpr float MaxArmX = 302;
+
+// Opens Comm1 on Prefs.AutoSampComPort with "9600,N,8,1". A port that cannot
+// be opened is reported (OK box, "KOBRIX COMMUNICATION ERROR") and stays
+// closed.
+void ConnectAutosampler();
+// Closes Comm1 when it is open.
+void CloseAutosamplerPort();
+
+// Sends one command (CR added) and returns when the autosampler has answered:
+// a first reply containing "OK", or else one "Status" query answered. The
+// command is never sent twice and the wait has no time-out. False when the
+// port could not be opened or the line was lost (both reported).
+bool SendAutosamplerCommand(const QString& command);
+
+// Sends "Status" and waits for a reply: the text gathered since the query
+// (its last 256 characters) containing "OK", or being "ok: re" in any
+// letter case. False when the line was lost (reported).
+bool QueryAutosamplerStatus();
+
+// Moves the arm to tray position 0..500 of TrayGeometry (0 = the rinse
+// station), offsets added and X capped at 302; nothing is sent when the
+// position equals CurPosition. -1 sends "RESET" (home). Other positions are
+// outside the tray and change nothing.
+void MoveToPosition(Integer position);
+
+// Brings the probe to a depth (0 = fully up) with "SET DOWN=" or "SET UP="
+// and the difference from CurProbeHeight; equal heights send nothing.
+void SetProbeHeight(Integer height);
+
+// The command text of a move, "SETM ABSPOS=" x "," y.
+QString MoveCommand(float x, float y);
+
+}  // namespace KOB1

@@ -1,0 +1,39 @@
+#pragma once
+// The dilutor link: a syringe pump (device 1) and a valve (device 3) on the
+// control cavrocom of the autosampler dialog. Each command goes out once in
+// a frame with an XOR checksum; the device is then queried until a byte 0x60
+// (ready, no error) comes back.
+//
+// Frame: 0xFF, STX 0x02, address "1".."3", sequence "1", the command bytes,
+// ETX 0x03, and the XOR of STX .. ETX. "ZR" to device 1 is
+// FF 02 31 31 5A 52 03 09.
+#include <QByteArray>
+#include <QString>
+
+#include "core/types.h"
+
+namespace CAVRO1 {
+
+using kobrix::Integer;
+
+constexpr unsigned char ReadyByte = 0x60;
+
+// The frame of a command to device 1..3; empty for any other device.
+QByteArray PumpFrame(Integer device, const QByteArray& command);
+// The status query: the frame of "Q".
+QByteArray PumpQuery(Integer device);
+
+// Opens cavrocom on Prefs.DilComPort (its settings stay "9600,N,8,1") and
+// initialises the pump ("ZR") and the valve ("Z4R"). A port that cannot be
+// opened is reported (OK box, "KOBRIX COMMUNICATION ERROR"); false then.
+bool OpenDilutorPort();
+
+// Sends one framed command and returns when the device reports ready; no
+// time-out. False when nothing could be sent (port closed, device outside
+// 1..3) or the line was lost while polling (reported).
+bool SendPumpCommand(Integer device, const QString& command);
+
+// Closes cavrocom when it is open.
+void CloseDilutorPort();
+
+}  // namespace CAVRO1

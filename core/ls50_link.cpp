@@ -1,0 +1,288 @@
+#include "core/ls50_link.h"
+
+#include <algorithm>
+#include <exception>
+
+#include <QElapsedTimer>
+
+#include "core/kob1.h"
+#include "core/numtext.h"
+#include "core/platform.h"
+
+namespace KOB1 {
+
+using namespace kobrix;
+
+namespace {
+
+constexpr char CR = '\r';
+constexpr char LF = '\n';
+constexpr int kMaxField = 256;
+
+QByteArray Latin1(const QString& text) { return text.toLatin1(); }
+QByteArray Plain(Single v) { return Latin1(PlainSingle(v)); }
+QByteArray OneDecimal(Single v) { return Latin1(FormatPattern(double(v), QStringLiteral("0.0"))); }
+
+// The time left of a time-out, capped at one short wait.
+int NextWait(const QElapsedTimer& since, int limitMs)
+{
+    const qint64 left = limitMs - since.elapsed();
+    const int poll = LinkTiming().pollMs;
+    if (left <= 0)
+        return 1;
+    return int(std::min<qint64>(left + 1, poll));
+}
+
+}  // namespace
+
+const QString BadField = QStringLiteral("Bad**");
+
+QByteArray LS50FreeRunCommand() { return QByteArrayLiteral("$RE 0"); }
+QByteArray LS50FluorescenceCommand() { return QByteArrayLiteral("$PH 0"); }
+QByteArray LS50LampOnCommand() { return QByteArrayLiteral("$ES 0"); }
+QByteArray LS50FilterCommand(Integer filter) { return "$FW " + Latin1(PlainInt(filter)); }
+QByteArray LS50PMTVoltageCommand(Single volts) { return "$PV " + Plain(volts); }
+QByteArray LS50ScanSpeedCommand(Single nmPerMin) { return "$SS " + Plain(nmPerMin); }
+QByteArray LS50ExSlitCommand(Single nm) { return "$SX " + OneDecimal(nm); }
+QByteArray LS50EmSlitCommand(Single nm) { return "$SM " + OneDecimal(nm); }
+QByteArray LS50MonochromatorsCommand(Single ex, Single em)
+{
+    return "$GM " + OneDecimal(ex) + ',' + OneDecimal(em);
+}
+QByteArray LS50ReadCommand(Single seconds) { return "$RD " + OneDecimal(seconds); }
+QByteArray LS50MonochromatorCommand(int which) { return "$MX " + QByteArray::number(which); }
+QByteArray LS50LowerLimitCommand(Single nm) { return "$AL " + OneDecimal(nm); }
+QByteArray LS50UpperLimitCommand(Single nm) { return "$AH " + OneDecimal(nm); }
+QByteArray LS50FullLowerLimitCommand() { return QByteArrayLiteral("$AL 200"); }
+QByteArray LS50FullUpperLimitCommand(int nm) { return "$AH " + QByteArray::number(nm); }
+QByteArray LS50QualifierCommand() { return QByteArrayLiteral("$MQ 0"); }
+QByteArray LS50ScanCommand() { return QByteArrayLiteral("$SC 1"); }
+QByteArray LS50TimeIntervalCommand() { return QByteArrayLiteral("$TI 0.5"); }
+QByteArray LS50ResponseTimeCommand() { return QByteArrayLiteral("$RT 0.0"); }
+QByteArray LS50TimeDriveCommand(long points) { return "$TD " + QByteArray::number(qlonglong(points)); }
+
+bool OpenLS50Port(SerialControl& port)
+{
+    port.SetCommPort(Prefs.FlComPort);
+    port.SetSettings(QStringLiteral("9600,N,8,1"));
+    if (!port.SetPortOpen(true)) {
+        ReportPortError(port);
+        return false;
+    }
+    port.SetInputLen(1);
+    DrainLS50Input(port);
+    return true;
+}
+
+void SendLS50Command(SerialControl& port, const QByteArray& command) { port.Output(command + CR); }
+
+QString LS50ErrorText(const QByteArray& status, LS50ReplyRule rule)
+{
+    if (status == "0002")
+        return rule == LS50ReplyRule::WaterCell ? QStringLiteral("UNRECOGNIZED COMMAND") : QString();
+    if (status == "0003")
+        return QStringLiteral("INVALID PARAMETER");
+    if (status == "0006")
+        return QStringLiteral("ILLEGAL CHARACTER");
+    if (status == "0009")
+        return QStringLiteral("VALUE OUT OF RANGE");
+    if (status == "0013")
+        return QStringLiteral("ORDINATE OVERFLOW");
+    if (status == "0023")
+        return QStringLiteral("OUTPUT BUFFER OVERFLOW");
+    return QString();
+}
+
+void ShowLS50Error(const QByteArray& status, LS50ReplyRule rule)
+{
+    const QString text = LS50ErrorText(status, rule);
+    if (!text.isEmpty())
+        Sys().MsgBox(text, vbOKOnly + vbExclamation, QStringLiteral("KOBRIX LS50 ERROR"));
+}
+
+namespace {
+
+// The water-cell form: no time-out; the reply is taken up to its CR (so a
+// reply that arrives in pieces is read whole) and its first four characters
+// are the status.
+bool WaitWaterCellReply(SerialControl& port)
+{
+    port.SetInputLen(1);
+    QByteArray reply;
+    for (;;) {
+        while (port.InBufferCount() == 0) {
+            if (!port.PortOpen()) {
+                if (port.Lost())
+                    ReportPortError(port);
+                CommFailureHalt();
+            }
+            port.WaitForInput(LinkTiming().pollMs);
+        }
+        const QByteArray c = port.Input();
+        if (c.isEmpty())
+            continue;
+        if (c.at(0) == CR) {
+            if (port.InBufferCount() > 0)
+                port.Input();  // the LF
+            break;
+        }
+        if (reply.isEmpty() && c.at(0) == LF)
+            continue;  // the late LF of the line before
+        reply += c;
+        if (reply.size() > kMaxField)
+            break;  // no CR in sight: not a status reply
+    }
+    const QByteArray status = reply.left(4);
+    if (status == "0000")
+        return false;
+    ShowLS50Error(status, LS50ReplyRule::WaterCell);
+    return true;
+}
+
+}  // namespace
+
+bool WaitLS50Reply(SerialControl& port, LS50ReplyRule rule)
+{
+    if (rule == LS50ReplyRule::WaterCell)
+        return WaitWaterCellReply(port);
+    const int limit = LinkTiming().statusReplyMs;
+    port.SetInputLen(1);
+    QElapsedTimer t0;  // monotonic: a wait across midnight still ends
+    t0.start();
+    QByteArray held;  // the first character of the reply, already taken
+    for (;;) {
+        // Wait for the six characters of a reply. An LF in front of it is the
+        // late end of the line before and does not count.
+        for (;;) {
+            while (held.isEmpty() && port.InBufferCount() > 0) {
+                const QByteArray c = port.Input();
+                if (c != QByteArray(1, LF))
+                    held = c;
+            }
+            if (held.size() + port.InBufferCount() >= 6)
+                break;
+            if (t0.elapsed() > limit) {
+                ++LS50TimeoutCount;
+                if (LS50TimeoutCount >= 2)
+                    CommFailureHalt();
+                return true;
+            }
+            port.WaitForInput(NextWait(t0, limit));
+        }
+        // The status: the characters up to CR, at most as many as are there.
+        const int available = held.size() + port.InBufferCount();
+        QByteArray status;
+        bool sawCR = false;
+        for (int i = 0; i < available; ++i) {
+            QByteArray c;
+            if (!held.isEmpty())
+                c.swap(held);
+            else
+                c = port.Input();
+            if (c.isEmpty())
+                break;
+            if (c.at(0) == CR) {
+                sawCR = true;
+                break;
+            }
+            status += c;
+        }
+        if (sawCR)
+            port.Input();  // the LF; nothing when it is not there yet
+        if (status == "0000")
+            return false;
+        if (status == "0110")
+            continue;  // another reply follows, same time-out
+        ShowLS50Error(status, rule);
+        if (rule == LS50ReplyRule::Run)
+            return true;
+        // The intensity check waits on for a further reply.
+    }
+}
+
+void LS50CommandCycle(SerialControl& port, const QByteArray& command, LS50ReplyRule rule)
+{
+    do {
+        SendLS50Command(port, command);
+    } while (WaitLS50Reply(port, rule));
+}
+
+QString ReadLS50Field(char delimiter, SerialControl& port)
+{
+    const int limit = LinkTiming().fieldSilenceMs;
+    port.SetInputLen(1);
+    QByteArray field;
+    for (;;) {
+        QElapsedTimer t0;
+        t0.start();
+        while (port.InBufferCount() == 0) {
+            if (t0.elapsed() > limit)
+                return BadField;
+            port.WaitForInput(NextWait(t0, limit));
+        }
+        while (port.InBufferCount() > 0) {
+            const QByteArray c = port.Input();
+            if (c.isEmpty())
+                break;
+            const char ch = c.at(0);
+            if (ch == delimiter) {
+                if (delimiter == CR && port.InBufferCount() > 0)
+                    port.Input();  // the LF
+                return QString::fromLatin1(field);
+            }
+            if (field.isEmpty() && ch == LF && delimiter != LF)
+                continue;  // the late LF of the line before
+            field += ch;
+            if (field.size() > kMaxField)
+                return BadField;
+        }
+    }
+}
+
+void ReadLS50Record(SerialControl& port, QString& ex, QString& em, QString& value, Flag& bad)
+{
+    bad = True;
+    if (ReadLS50Field(DEL, port) == BadField)
+        return;
+    ex = ReadLS50Field(',', port);
+    if (ex == BadField)
+        return;
+    em = ReadLS50Field(',', port);
+    if (em == BadField)
+        return;
+    if (Prefs.Fluorimeter == 2 && ReadLS50Field(',', port) == BadField)
+        return;
+    value = ReadLS50Field(CR, port);
+    if (value == BadField)
+        return;
+    const QString status = ReadLS50Field(CR, port);
+    if (status != QLatin1String("0000")) {
+        Sys().MsgBox(QStringLiteral("<> 0000: ") + status, vbOKOnly + vbExclamation,
+                     QStringLiteral("KOBRIX LS50 RETURN ERROR"));
+        return;
+    }
+    // A value that is not a number (a record of the other model, a garbled
+    // line) is never taken as a reading.
+    if (!IsNumeric(value))
+        return;
+    bad = False;
+}
+
+void DrainLS50Input(SerialControl& port)
+{
+    if (!port.PortOpen())
+        return;
+    port.SetInputLen(1);
+    while (port.InBufferCount() > 0)
+        port.Input();
+}
+
+void CommFailureHalt()
+{
+    Sys().MsgBox(QStringLiteral("Communication with the fluorimeter has failed.  Program halted."),
+                 vbOKOnly + vbExclamation, QStringLiteral("KOBRIX COMMUNICATION ERROR"));
+    Sys().EndProgram();
+    std::terminate();  // EndProgram never returns
+}
+
+}  // namespace KOB1

@@ -1,0 +1,400 @@
+#include "sim/dilutor_sim.h"
+
+#include <cmath>
+
+namespace kobrix::sim {
+
+namespace {
+
+constexpr unsigned char kBusy = 0x40;
+constexpr unsigned char kReady = 0x60;
+constexpr int kInvalidCommand = 2;
+constexpr int kInvalidOperand = 3;
+constexpr int kNotInitialised = 7;
+constexpr int kStroke = 3000;
+
+struct Token {
+    char letter = 0;
+    bool hasNumber = false;
+    long number = 0;
+};
+
+// "IS10A 0R" -> I, S10, A0, R. False on anything else than letters and
+// numbers (blanks allowed before a number).
+bool Tokens(const QByteArray& text, std::vector<Token>& out)
+{
+    int i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c < 'A' || c > 'Z')
+            return false;
+        Token t;
+        t.letter = c;
+        ++i;
+        int j = i;
+        while (j < text.size() && text[j] == ' ')
+            ++j;
+        int k = j;
+        while (k < text.size() && text[k] >= '0' && text[k] <= '9')
+            ++k;
+        if (k > j) {
+            if (k - j > 6)
+                return false;
+            t.hasNumber = true;
+            t.number = text.mid(j, k - j).toLong();
+            i = k;
+        } else if (j > i) {
+            return false;  // blanks not followed by a number
+        }
+        out.push_back(t);
+    }
+    return true;
+}
+
+}  // namespace
+
+DilutorFault DilutorFault::SplitAt(int at, double seconds)
+{
+    DilutorFault f = Of(Split);
+    f.at = at;
+    f.seconds = seconds;
+    return f;
+}
+DilutorFault DilutorFault::WithStatus(unsigned char status)
+{
+    DilutorFault f = Of(Status);
+    f.status = status;
+    return f;
+}
+DilutorFault DilutorFault::ToDevice(int device) const
+{
+    DilutorFault f = *this;
+    f.device = device;
+    return f;
+}
+DilutorFault DilutorFault::OnCommands() const
+{
+    DilutorFault f = *this;
+    f.queries = false;
+    return f;
+}
+DilutorFault DilutorFault::Times(int n) const
+{
+    DilutorFault f = *this;
+    f.times = n;
+    return f;
+}
+
+DilutorSimulator::DilutorSimulator(const SimOptions& options) : SimDevice(options) {}
+
+unsigned char DilutorSimulator::Checksum(const QByteArray& fromStxToEtx)
+{
+    unsigned char sum = 0;
+    for (char c : fromStxToEtx)
+        sum ^= static_cast<unsigned char>(c);
+    return sum;
+}
+
+double DilutorSimulator::StrokeSeconds(int speed)
+{
+    return 1.25 * std::pow(1.17, speed < 0 ? 0 : speed);
+}
+
+void DilutorSimulator::Inject(const DilutorFault& fault)
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    faults_.push_back(fault);
+}
+
+QList<DilutorSimulator::Frame> DilutorSimulator::Frames() const
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    return frames_;
+}
+
+QList<QByteArray> DilutorSimulator::Commands(int address) const
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    QList<QByteArray> out;
+    for (const Frame& f : frames_)
+        if (f.address == address && f.command != "Q")
+            out << f.command;
+    return out;
+}
+
+int DilutorSimulator::Queries(int address) const
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    int n = 0;
+    for (const Frame& f : frames_)
+        if (f.address == address && f.command == "Q")
+            ++n;
+    return n;
+}
+
+DilutorSimulator::PumpState DilutorSimulator::Pump() const
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    return pump_;
+}
+
+DilutorSimulator::ValveState DilutorSimulator::Valve() const
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    return valve_;
+}
+
+double DilutorSimulator::BusyUntil(int device) const
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    return device == 1 ? pumpBusyUntil_ : valveBusyUntil_;
+}
+
+void DilutorSimulator::OnByte(unsigned char byte)
+{
+    switch (rx_) {
+    case Rx::Idle:
+        if (byte == 0xFF)
+            rx_ = Rx::Stx;
+        else
+            Violation(QStringLiteral("stray byte %1 outside a frame").arg(byte, 2, 16, QLatin1Char('0')));
+        return;
+    case Rx::Stx:
+        if (byte == 0x02) {
+            frame_ = QByteArray(1, char(0x02));
+            rx_ = Rx::Address;
+        } else if (byte != 0xFF) {
+            Violation(QStringLiteral("no STX after the synchronisation byte"));
+            rx_ = Rx::Idle;
+        }
+        return;
+    case Rx::Address:
+        frame_ += char(byte);
+        rx_ = Rx::Sequence;
+        return;
+    case Rx::Sequence:
+        if (byte != '1')
+            Violation(QStringLiteral("sequence byte %1, not \"1\"").arg(byte, 2, 16, QLatin1Char('0')));
+        frame_ += char(byte);
+        rx_ = Rx::Data;
+        return;
+    case Rx::Data:
+        frame_ += char(byte);
+        if (byte == 0x03)
+            rx_ = Rx::Checksum;
+        else if (frame_.size() > 64) {
+            Violation(QStringLiteral("frame without ETX"));
+            rx_ = Rx::Idle;
+        }
+        return;
+    case Rx::Checksum: {
+        rx_ = Rx::Idle;
+        Frame f;
+        f.address = static_cast<unsigned char>(frame_[1]);
+        f.command = frame_.mid(3, frame_.size() - 4);
+        f.checksumOK = Checksum(frame_) == byte;
+        frames_ << f;
+        if (!f.checksumOK) {
+            Violation(QStringLiteral("bad checksum %1 on \"%2\"")
+                          .arg(byte, 2, 16, QLatin1Char('0'))
+                          .arg(QString::fromLatin1(f.command)));
+            return;
+        }
+        FrameDone();
+        return;
+    }
+    }
+}
+
+void DilutorSimulator::FrameDone()
+{
+    const Frame& f = frames_.back();
+    const int device = f.address - '0';
+    if (device != 1 && device != 3)
+        return;  // nothing answers at this address
+    const double now = DeviceNow();
+    const bool query = f.command == "Q";
+    unsigned char status = 0;
+    if (query) {
+        const bool busy = now < (device == 1 ? pumpBusyUntil_ : valveBusyUntil_);
+        status = (busy ? kBusy : kReady) | (device == 1 ? pump_.error : valve_.error);
+    } else {
+        double seconds = 0;
+        status = device == 1 ? RunPump(f.command, seconds) : RunValve(f.command, seconds);
+        if ((status & 0x0F) == 0) {
+            (device == 1 ? pumpBusyUntil_ : valveBusyUntil_) = now + seconds;
+            status = kBusy;  // a motion command is answered busy
+        }
+    }
+    Answer(device, query, status);
+}
+
+void DilutorSimulator::Answer(int device, bool query, unsigned char status)
+{
+    bool silent = false;
+    int splitAt = -1;
+    double splitPause = 0;
+    for (auto it = faults_.begin(); it != faults_.end();) {
+        if ((it->device == 0 || it->device == device) && it->queries == query) {
+            switch (it->kind) {
+            case DilutorFault::StaysBusy:
+                status = kBusy | (status & 0x0F);
+                break;
+            case DilutorFault::Split:
+                splitAt = it->at;
+                splitPause = it->seconds;
+                break;
+            case DilutorFault::Silence:
+                silent = true;
+                break;
+            case DilutorFault::Status:
+                status = it->status;
+                break;
+            }
+            if (it->times > 0 && --it->times == 0) {
+                it = faults_.erase(it);
+                continue;
+            }
+        }
+        ++it;
+    }
+    if (silent)
+        return;
+    QByteArray body;
+    body += char(0x02);
+    body += '0';
+    body += char(status);
+    body += char(0x03);
+    const QByteArray reply = QByteArray(1, char(0xFF)) + body + char(Checksum(body));
+    if (splitAt >= 0 && splitAt < reply.size()) {
+        Transmit(reply.left(splitAt));
+        Transmit(reply.mid(splitAt), splitPause);
+    } else {
+        Transmit(reply);
+    }
+}
+
+unsigned char DilutorSimulator::RunPump(const QByteArray& text, double& seconds)
+{
+    std::vector<Token> tokens;
+    if (!Tokens(text, tokens) || tokens.empty() || tokens.back().letter != 'R') {
+        pump_.error = kInvalidCommand;
+        return kReady | kInvalidCommand;
+    }
+    PumpState next = pump_;
+    next.error = 0;
+    double time = 0;
+    for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (t.letter != 'Z' && !next.initialized) {
+            pump_.error = kNotInitialised;
+            return kReady | kNotInitialised;
+        }
+        const double stepsPerSecond = kStroke / StrokeSeconds(next.speed);
+        int error = 0;
+        switch (t.letter) {
+        case 'Z':
+            time += 1.0 + next.position / (kStroke / StrokeSeconds(10));
+            next.initialized = true;
+            next.position = 0;
+            next.valve = 'I';
+            next.speed = 10;
+            break;
+        case 'I':
+        case 'O':
+        case 'B':
+            if (t.hasNumber)
+                error = kInvalidOperand;
+            else if (next.valve != t.letter) {
+                next.valve = t.letter;
+                time += 0.25;
+            }
+            break;
+        case 'S':
+            if (!t.hasNumber || t.number > 40)
+                error = kInvalidOperand;
+            else
+                next.speed = int(t.number);
+            break;
+        case 'P':
+        case 'D':
+        case 'A': {
+            if (!t.hasNumber) {
+                error = kInvalidOperand;
+                break;
+            }
+            const long to = t.letter == 'P'   ? next.position + t.number
+                            : t.letter == 'D' ? next.position - t.number
+                                              : t.number;
+            if (to < 0 || to > kStroke) {
+                error = kInvalidOperand;
+                break;
+            }
+            time += std::abs(to - next.position) / stepsPerSecond;
+            next.position = int(to);
+            break;
+        }
+        default:
+            error = kInvalidCommand;
+        }
+        if (error) {
+            pump_.error = error;
+            return kReady | error;
+        }
+    }
+    pump_ = next;
+    seconds = time;
+    return 0;
+}
+
+unsigned char DilutorSimulator::RunValve(const QByteArray& text, double& seconds)
+{
+    std::vector<Token> tokens;
+    if (!Tokens(text, tokens) || tokens.empty() || tokens.back().letter != 'R') {
+        valve_.error = kInvalidCommand;
+        return kReady | kInvalidCommand;
+    }
+    ValveState next = valve_;
+    next.error = 0;
+    double time = 0;
+    for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (t.letter != 'Z' && !next.initialized) {
+            valve_.error = kNotInitialised;
+            return kReady | kNotInitialised;
+        }
+        int error = 0;
+        switch (t.letter) {
+        case 'Z':
+            if (t.hasNumber && t.number != 4)
+                error = kInvalidOperand;
+            next.initialized = true;
+            next.port = 1;
+            time += 1.0;
+            break;
+        case 'Y':
+            if (!t.hasNumber)
+                error = kInvalidOperand;
+            break;
+        case 'A':
+            if (!t.hasNumber || t.number < 1 || t.number > 4)
+                error = kInvalidOperand;
+            else if (next.port != t.number) {
+                time += 0.3;
+                next.port = int(t.number);
+            }
+            break;
+        default:
+            error = kInvalidCommand;
+        }
+        if (error) {
+            valve_.error = error;
+            return kReady | error;
+        }
+    }
+    valve_ = next;
+    seconds = time;
+    return 0;
+}
+
+}  // namespace kobrix::sim

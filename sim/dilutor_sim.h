@@ -1,0 +1,110 @@
+#pragma once
+// The dilutor station as the program meets it: a syringe pump (address "1")
+// and a 4-port valve (address "3") on one line, framed commands
+//   0xFF, STX, address, sequence, command text, ETX, XOR of STX .. ETX
+// each answered by a frame 0xFF, STX, "0", status, ETX, checksum. The status
+// byte is 0x40 busy or 0x60 ready, plus an error code (2 invalid command,
+// 3 invalid operand, 7 not initialised). A motion command is answered busy;
+// the query "Q" is answered ready only once the motion time has passed.
+//
+// Pump commands: Z (initialise), I / O / B (input, output, bypass valve),
+// S n (speed code 0..40), P n (pick up), D n (dispense), A n (absolute
+// position 0..3000), R (run). Valve: Z4 (initialise), Y n, A n (port 1..4),
+// R. Blanks before a number are allowed (A 0).
+#include <QByteArray>
+#include <QList>
+
+#include "sim/sim_device.h"
+
+namespace kobrix::sim {
+
+struct DilutorFault {
+    enum Kind {
+        StaysBusy,  // queries answered busy whatever the motion (`times` queries; -1 for ever)
+        Split,      // the reply split after `at` bytes with a pause of `seconds`
+        Silence,    // no reply
+        Status,     // the reply carries `status`
+    };
+    Kind kind = StaysBusy;
+    int device = 0;        // 1 pump, 3 valve; 0 = either
+    bool queries = true;   // applies to queries (true) or to commands (false)
+    int times = 1;
+    int at = 0;
+    double seconds = 0;
+    unsigned char status = 0x60;
+
+    static DilutorFault Of(Kind kind)
+    {
+        DilutorFault f;
+        f.kind = kind;
+        return f;
+    }
+    static DilutorFault Busy(int queries) { return Of(StaysBusy).Times(queries); }
+    static DilutorFault SplitAt(int at, double seconds);
+    static DilutorFault Silent() { return Of(Silence); }
+    static DilutorFault WithStatus(unsigned char status);
+    DilutorFault ToDevice(int device) const;
+    DilutorFault OnCommands() const;
+    DilutorFault Times(int n) const;
+};
+
+class DilutorSimulator : public SimDevice {
+  public:
+    struct Frame {
+        int address = 0;  // the address byte ('1', '2', '3')
+        QByteArray command;
+        bool checksumOK = false;
+    };
+    struct PumpState {
+        bool initialized = false;
+        int position = 0;  // plunger, steps 0..3000
+        char valve = 'I';
+        int speed = 0;
+        int error = 0;
+    };
+    struct ValveState {
+        bool initialized = false;
+        int port = 0;
+        int error = 0;
+    };
+
+    explicit DilutorSimulator(const SimOptions& options = {});
+    // The device loop stops before this device's own state goes.
+    ~DilutorSimulator() override { Stop(); }
+
+    void Inject(const DilutorFault& fault);
+
+    QList<Frame> Frames() const;        // every frame received
+    QList<QByteArray> Commands(int address) const;  // command frames (queries left out)
+    int Queries(int address) const;
+    PumpState Pump() const;
+    ValveState Valve() const;
+    // Device time (DeviceNow) at which the device's last motion ends.
+    double BusyUntil(int device) const;
+
+    // The checksum of a frame: XOR of the bytes from STX to ETX.
+    static unsigned char Checksum(const QByteArray& fromStxToEtx);
+    // Seconds a full stroke of 3000 steps takes at a speed code.
+    static double StrokeSeconds(int speed);
+
+  protected:
+    void OnByte(unsigned char byte) override;
+
+  private:
+    void FrameDone();
+    void Answer(int address, bool query, unsigned char status);
+    unsigned char RunPump(const QByteArray& text, double& seconds);
+    unsigned char RunValve(const QByteArray& text, double& seconds);
+
+    enum class Rx { Idle, Stx, Address, Sequence, Data, Checksum };
+    Rx rx_ = Rx::Idle;
+    QByteArray frame_;  // STX .. ETX of the frame being received
+    QList<Frame> frames_;
+    PumpState pump_;
+    ValveState valve_;
+    double pumpBusyUntil_ = 0;   // device seconds
+    double valveBusyUntil_ = 0;
+    std::vector<DilutorFault> faults_;
+};
+
+}  // namespace kobrix::sim

@@ -1,0 +1,99 @@
+#pragma once
+// Shared set-up of the link tests: a fresh program state whose start-up
+// folder is a temporary folder (where the simulators link their COMn
+// entries), the scripted platform, and the links' time-outs shortened by the
+// same time scale as the simulators, so that 10 s and 30 s pass in
+// milliseconds.
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "core/kob1.h"
+#include "core/link_ports.h"
+#include "core/serial_port.h"
+#include "sim/sim_device.h"
+#include "support/files.h"
+#include "support/scripted_platform.h"
+
+namespace kobrix::test {
+
+// Real seconds per device second in these tests: 10 s become 0.2 s.
+constexpr double kScale = 0.02;
+// Every simulator hangs up after this many real seconds, so that a wait
+// without a time-out can never outlive a broken test.
+constexpr double kSafety = 8;
+
+inline sim::SimOptions TestOptions(double scale = kScale, double safety = kSafety)
+{
+    sim::SimOptions o;
+    o.timeScale = scale;
+    o.safetySeconds = safety;
+    return o;
+}
+
+class LinkTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        KOB1::ResetState();
+        KOB1::AppDir = folder.Dir();
+        saved_ = LinkTiming();
+        SetScale(kScale);
+    }
+
+    // The time scale of the simulators this test starts, and of the links'
+    // time-outs.
+    void SetScale(double s)
+    {
+        scale = s;
+        LinkTiming().statusReplyMs = int(10000 * s);
+        LinkTiming().fieldSilenceMs = int(30000 * s);
+    }
+    void TearDown() override
+    {
+        ASPorts().Comm1.SetPortOpen(false);
+        ASPorts().cavrocom.SetPortOpen(false);
+        LinkTiming() = saved_;
+        KOB1::ResetState();
+    }
+
+    // Starts the simulator on COMn of the start-up folder.
+    template <typename Device>
+    void Bring(Device& device, int port)
+    {
+        ASSERT_TRUE(device.Error().isEmpty()) << device.Error().toStdString();
+        ASSERT_TRUE(device.LinkAs(folder.Path(), port)) << device.Error().toStdString();
+        ASSERT_TRUE(device.Start());
+    }
+
+    // Waits (at most 2 s) until the condition holds.
+    template <typename Condition>
+    static bool WaitUntil(Condition condition)
+    {
+        for (int i = 0; i < 400; ++i) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return condition();
+    }
+
+    // COMn pointing at nothing.
+    void DanglingLink(int port)
+    {
+        ASSERT_TRUE(QFile::link(QStringLiteral("/nonexistent/tty"),
+                                folder.File(QStringLiteral("COM%1").arg(port))));
+    }
+
+    TempFolder folder;
+    ScriptedPlatform sys;
+    double scale = kScale;
+
+  private:
+    LinkTimeouts saved_;
+};
+
+}  // namespace kobrix::test

@@ -1,0 +1,170 @@
+// The dilutor link against the pump and valve simulator: frames on the wire,
+// the ready poll, the commands of the tube-handling steps.
+#include "core/dilutor_link.h"
+#include "link_fixture.h"
+#include "sim/dilutor_sim.h"
+
+namespace kobrix::test {
+namespace {
+
+using sim::DilutorFault;
+using sim::DilutorSimulator;
+
+QByteArray Hex(const char* text) { return QByteArray::fromHex(text); }
+
+class DilutorLinkTest : public LinkTest {
+  protected:
+    // Pump strokes take seconds: a finer scale keeps them short.
+    static constexpr double kPumpScale = 0.004;
+
+    void Bring(double safety = kSafety)
+    {
+        dev = std::make_unique<DilutorSimulator>(TestOptions(kPumpScale, safety));
+        LinkTest::Bring(*dev, 3);
+        KOB1::Prefs.DilComPort = 3;
+    }
+    // The line open without the initialisation.
+    void OpenLine()
+    {
+        SerialControl& port = ASPorts().cavrocom;
+        port.SetCommPort(3);
+        ASSERT_TRUE(port.SetPortOpen(true)) << port.LastError().toStdString();
+    }
+
+    std::unique_ptr<DilutorSimulator> dev;
+};
+
+TEST_F(DilutorLinkTest, OpeningInitialisesPumpAndValve)
+{
+    Bring();
+    ASSERT_TRUE(CAVRO1::OpenDilutorPort());
+    EXPECT_EQ(dev->Commands('1'), QList<QByteArray>{"ZR"});
+    EXPECT_EQ(dev->Commands('3'), QList<QByteArray>{"Z4R"});
+    EXPECT_GE(dev->Queries('1'), 1);
+    EXPECT_GE(dev->Queries('3'), 1);
+    EXPECT_TRUE(dev->Pump().initialized);
+    EXPECT_TRUE(dev->Valve().initialized);
+    // Byte for byte on the wire: the "ZR" frame, then the first query.
+    EXPECT_TRUE(dev->Received().startsWith(Hex("FF0231315A520309" "FF02313151" "0350")));
+    EXPECT_TRUE(dev->Violations().isEmpty()) << dev->Violations().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(sys.busy);
+    EXPECT_EQ(ASPorts().cavrocom.Settings(), QStringLiteral("9600,N,8,1"));
+    CAVRO1::CloseDilutorPort();
+    EXPECT_FALSE(ASPorts().cavrocom.PortOpen());
+    CAVRO1::CloseDilutorPort();
+}
+
+// Only the bytes there when the count is taken are looked at: a ready byte
+// among them ends the poll, one that arrives later costs one more query.
+struct ReadyCase {
+    const char* name;
+    int splitAt;  // -1: the reply comes whole
+    int queries;
+};
+
+class DilutorReadyTest : public DilutorLinkTest, public ::testing::WithParamInterface<ReadyCase> {};
+
+TEST_P(DilutorReadyTest, QueriesUntilAReadyByteIsCounted)
+{
+    const ReadyCase c = GetParam();
+    Bring();
+    ASSERT_TRUE(CAVRO1::OpenDilutorPort());
+    const int before = dev->Queries('1');
+    dev->Inject(DilutorFault::Silent().OnCommands().Times(-1));  // only query replies
+    if (c.splitAt >= 0)
+        dev->Inject(DilutorFault::SplitAt(c.splitAt, 50.0));  // 0.2 s
+    // The plunger is at 0 already: the pump is ready at once.
+    ASSERT_TRUE(CAVRO1::SendPumpCommand(1, QStringLiteral("IS10A0R")));
+    EXPECT_EQ(dev->Queries('1') - before, c.queries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, DilutorReadyTest,
+                         ::testing::Values(ReadyCase{"Whole", -1, 1},
+                                           ReadyCase{"ReadyByteAmongTheCounted", 4, 1},
+                                           ReadyCase{"ReadyByteLater", 3, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DilutorLinkTest, BusyAnswersAreQueriedAgain)
+{
+    Bring();
+    ASSERT_TRUE(CAVRO1::OpenDilutorPort());
+    const int pump = dev->Queries('1');
+    const int valve = dev->Queries('3');
+    dev->Inject(DilutorFault::Silent().OnCommands().Times(-1));
+    dev->Inject(DilutorFault::Busy(3));
+    ASSERT_TRUE(CAVRO1::SendPumpCommand(3, QStringLiteral("Y2A1R")));  // already at port 1
+    EXPECT_EQ(dev->Queries('3') - valve, 4);
+    EXPECT_EQ(dev->Queries('1'), pump);
+}
+
+TEST_F(DilutorLinkTest, AMotionIsPolledUntilItIsDone)
+{
+    Bring();
+    ASSERT_TRUE(CAVRO1::OpenDilutorPort());
+    const int before = dev->Queries('1');
+    ASSERT_TRUE(CAVRO1::SendPumpCommand(1, QStringLiteral("IS25P1500R")));  // 30 s of travel
+    EXPECT_GE(dev->DeviceNow(), dev->BusyUntil(1));  // returned only once the motion was over
+    EXPECT_GT(dev->Queries('1') - before, 1);
+    EXPECT_EQ(dev->Pump().position, 1500);
+}
+
+TEST_F(DilutorLinkTest, TubeHandlingCommandsAreCarriedOut)
+{
+    Bring();
+    ASSERT_TRUE(CAVRO1::OpenDilutorPort());
+    const struct {
+        Integer device;
+        const char* command;
+    } steps[] = {{1, "IS15P1500R"}, {1, "IS10D 250R"}, {1, "IS10A 0R"},  {3, "Y2A3R"},
+                 {1, "OS5P2400R"},  {1, "IS5A0R"},     {1, "BR"},        {3, "Y2A2R"},
+                 {3, "Y2A4R"},      {3, "Y2A1R"}};
+    for (const auto& s : steps)
+        ASSERT_TRUE(CAVRO1::SendPumpCommand(s.device, QString::fromLatin1(s.command))) << s.command;
+    const DilutorSimulator::PumpState pump = dev->Pump();
+    EXPECT_EQ(pump.error, 0);
+    EXPECT_EQ(pump.position, 0);
+    EXPECT_EQ(pump.valve, 'B');
+    EXPECT_EQ(dev->Valve().error, 0);
+    EXPECT_EQ(dev->Valve().port, 1);
+    EXPECT_TRUE(dev->Violations().isEmpty()) << dev->Violations().join(QLatin1Char('\n')).toStdString();
+    for (const DilutorSimulator::Frame& f : dev->Frames())
+        EXPECT_TRUE(f.checksumOK) << f.command.toStdString();
+}
+
+TEST_F(DilutorLinkTest, ADilutorThatStaysBusyEndsWhenTheLineGoes)
+{
+    Bring(0.4);
+    OpenLine();
+    dev->Inject(DilutorFault::Busy(-1));
+    sys.ExpectAnyMsgBox(QStringLiteral("KOBRIX COMMUNICATION ERROR"), vbOK);
+    EXPECT_FALSE(CAVRO1::SendPumpCommand(1, QStringLiteral("ZR")));
+    EXPECT_GT(dev->Queries('1'), 1);
+    EXPECT_FALSE(sys.busy);
+    EXPECT_FALSE(ASPorts().cavrocom.PortOpen());
+    // Further commands on the closed line send nothing and do not wait.
+    EXPECT_FALSE(CAVRO1::SendPumpCommand(1, QStringLiteral("BR")));
+}
+
+TEST_F(DilutorLinkTest, APortThatCannotBeOpenedIsReported)
+{
+    DanglingLink(3);
+    KOB1::Prefs.DilComPort = 3;
+    sys.ExpectMsgBox(QStringLiteral("KOBRIX COMMUNICATION ERROR"),
+                     QStringLiteral("COM3 (/nonexistent/tty): the device does not exist."),
+                     vbOKOnly + vbExclamation, vbOK);
+    EXPECT_FALSE(CAVRO1::OpenDilutorPort());
+    EXPECT_FALSE(CAVRO1::SendPumpCommand(1, QStringLiteral("ZR")));
+    EXPECT_FALSE(sys.busy);
+}
+
+TEST_F(DilutorLinkTest, NoFrameForADeviceOutsideOneToThree)
+{
+    Bring();
+    OpenLine();
+    EXPECT_FALSE(CAVRO1::SendPumpCommand(4, QStringLiteral("ZR")));
+    EXPECT_FALSE(CAVRO1::SendPumpCommand(0, QStringLiteral("ZR")));
+    EXPECT_TRUE(dev->Received().isEmpty());
+}
+
+}  // namespace
+}  // namespace kobrix::test
