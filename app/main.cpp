@@ -4,6 +4,7 @@
 
 #include "core/forms.h"
 #include "core/main_form.h"
+#include "method/kob.h"
 
 int main(int argc, char** argv)
 {
@@ -25,8 +26,8 @@ int main(int argc, char** argv)
 
     // ... and then the start-up window, an MDI child of MAIN, whose load
     // handler runs the start-up sequence and whose first activation shows
-    // the disclaimer:
-    //     kobrix::Forms::Get<KOB>().ShowModeless();
+    // the disclaimer.
+    kobrix::Forms::Get<KOB>().ShowModeless();
 
     return app.exec();
 }

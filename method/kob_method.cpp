@@ -1,0 +1,480 @@
+// KOB: the method screen. Every keystroke in a method box is checked and
+// stored into KOB1::CurMethod at once; options and check boxes store their
+// value when clicked; the full checks and the save run in
+// ValidateAndSaveMethod.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cmath>
+
+#include "core/autosampler_link.h"
+#include "core/kob1.h"
+#include "core/numtext.h"
+#include "core/platform.h"
+#include "method/colors.h"
+#include "method/kob.h"
+#include "method/method_checks.h"
+#include "method/method_file.h"
+
+using namespace kobrix;
+
+namespace {
+
+const char* const kNumeric = "Answer must be numeric.  Please try again.";
+const char* const kPositiveInteger = "Answer must be a positive integer.  Please try again.";
+
+void ErrorBox(const QString& text) { Sys().MsgBox(text, vbOKOnly | vbExclamation, QStringLiteral("KOBRIX ERROR")); }
+
+// The whole text of the box selected; the focus stays where it is.
+void SelectText(QLineEdit* box) { box->setSelection(0, int(box->text().size())); }
+
+// A rejected keystroke: the row's message, then the text selected.
+void Reject(QLineEdit* box, const char* message)
+{
+    ErrorBox(QString::fromLatin1(message));
+    SelectText(box);
+}
+
+// A box holding a Single: a number is stored (a value beyond the Single's
+// range is not, the field keeping its value); an empty text stores the
+// sentinel silently, or with the message when `emptyTold`; any other text
+// stores the sentinel with the numeric message.
+void SingleBox(QLineEdit* box, Single& field, Single sentinel, bool emptyTold = false)
+{
+    const QString text = box->text();
+    double v = 0;
+    if (ParseNumber(text, v)) {
+        Single s = 0;
+        if (ToSingle(v, s))
+            field = s;
+        return;
+    }
+    field = sentinel;
+    if (!text.isEmpty() || emptyTold)
+        Reject(box, kNumeric);
+}
+
+// A box holding a whole number (halves to even); a value outside the 16-bit
+// range is not stored.
+void WholeBox(QLineEdit* box, Integer& field, const char* message)
+{
+    const QString text = box->text();
+    double v = 0;
+    if (ParseNumber(text, v)) {
+        Integer n = 0;
+        if (ToInteger(v, n))
+            field = n;
+        return;
+    }
+    field = -1;
+    if (!text.isEmpty())
+        Reject(box, message);
+}
+
+// The value of a text as the voltage option reads it: 0 when it is empty or
+// no number.
+Single ValueOf(const QString& text)
+{
+    double v = 0;
+    Single s = 0;
+    if (ParseNumber(text, v) && ToSingle(v, s))
+        return s;
+    return 0;
+}
+
+int Abs(int v) { return v < 0 ? -v : v; }
+
+}  // namespace
+
+// ============================================================ boxes
+
+void KOB::nColors_Box_Change()
+{
+    using namespace KOB1;
+    const QString text = nColors_Box->text();
+    double v = 0;
+    if (!ParseNumber(text, v)) {
+        CurMethod.NumColors = -1;
+        if (!text.isEmpty())
+            Reject(nColors_Box, kNumeric);
+        return;
+    }
+    Integer n = 0;
+    if (ToInteger(v, n))
+        CurMethod.NumColors = n;
+    if (CurMethod.NumColors < 1 || CurMethod.NumColors > MaxColors) {
+        ErrorBox(QStringLiteral("Number of colors must be between 1 and ") + PlainInt(MaxColors) +
+                 QStringLiteral("."));
+        CurMethod.NumColors = -1;
+        SelectText(nColors_Box);
+    } else {
+        CurMethod.NumPures = CurMethod.NumColors;
+    }
+}
+
+void KOB::ScnSpd_Box_Change()
+{
+    using namespace KOB1;
+    const QString text = ScnSpd_Box->text();
+    double v = 0;
+    if (ParseNumber(text, v)) {
+        Single s = 0;
+        if (ToSingle(v, s))
+            CurMethod.ScanSpeed = s;
+        return;
+    }
+    if (text.trimmed() == QLatin1String("-"))
+        return;  // the start of a negative speed
+    CurMethod.ScanSpeed = 0;
+    if (text.isEmpty())
+        return;
+    Sys().Beep();
+    Reject(ScnSpd_Box, kNumeric);
+}
+
+void KOB::RdTime_Box_Change() { SingleBox(RdTime_Box, KOB1::CurMethod.ReadTime, 0); }
+void KOB::RdTimePures_Box_Change() { SingleBox(RdTimePures_Box, KOB1::CurMethod.ReadTimePures, 0); }
+void KOB::ExSlSync_Box_Change() { SingleBox(ExSlSync_Box, KOB1::CurMethod.SynchExSl, 0); }
+void KOB::EmSlSync_Box_Change() { SingleBox(EmSlSync_Box, KOB1::CurMethod.SynchEmSl, 0); }
+void KOB::ScanLL_Box_Change() { SingleBox(ScanLL_Box, KOB1::CurMethod.LowerLimit, -1, true); }
+void KOB::ScanUL_Box_Change() { SingleBox(ScanUL_Box, KOB1::CurMethod.UpperLimit, -1); }
+void KOB::ScanOff_Box_Change() { SingleBox(ScanOff_Box, KOB1::CurMethod.MonochromatorOffset, -1); }
+void KOB::ScanDInt_Box_Change() { SingleBox(ScanDInt_Box, KOB1::CurMethod.ScanDataInterval, -1); }
+
+void KOB::PMTVoltage_Change()
+{
+    using namespace KOB1;
+    const QString text = PMTVoltage->text();
+    double v = 0;
+    if (!ParseNumber(text, v)) {
+        CurMethod.PMTVoltage = -1;
+        if (!text.isEmpty())
+            Reject(PMTVoltage, kNumeric);
+        return;
+    }
+    Single s = 0;
+    if (ToSingle(v, s))
+        CurMethod.PMTVoltage = s;
+    if (CurMethod.PMTVoltage < 0 || CurMethod.PMTVoltage > 900) {
+        ErrorBox(QStringLiteral("PMT voltage must be between 0 and 900."));
+        CurMethod.PMTVoltage = -1;
+        SelectText(PMTVoltage);
+    }
+}
+
+void KOB::AmtSolv_Box_Change()
+{
+    using namespace KOB1;
+    const QString text = AmtSolv_Box->text();
+    if (text.isEmpty())
+        return;  // an emptied box keeps the amount
+    SingleBox(AmtSolv_Box, CurMethod.AmtSolvent, -1);
+}
+
+void KOB::NumReps_Box_Change() { WholeBox(NumReps_Box, KOB1::CurMethod.Repetitions, kPositiveInteger); }
+void KOB::swell_box_Change() { WholeBox(swell_box, KOB1::CurMethod.StartSampleNumber, kPositiveInteger); }
+void KOB::Op_Box_Change() { KOB1::CurMethod.Operator = Op_Box->text(); }
+void KOB::sampid_box_Change() { KOB1::CurMethod.StudyId = sampid_box->text(); }
+
+// ============================================================ options
+
+void KOB::ScanType_Click(int Index)
+{
+    using namespace KOB1;
+    switch (Index) {
+    case 1:
+        CurMethod.Fixed = True;
+        CurMethod.Synch = False;
+        Synch_Box->hide();
+        Colors_Button->show();
+        break;
+    case 2:
+        CurMethod.Fixed = False;
+        CurMethod.Synch = True;
+        Synch_Box->show();
+        Colors_Button->hide();
+        break;
+    case 3:
+        CurMethod.Fixed = True;
+        CurMethod.Synch = True;
+        Synch_Box->show();
+        Colors_Button->show();
+        break;
+    default:
+        break;
+    }
+}
+
+void KOB::Filter_grp_Click(int Index) { KOB1::CurMethod.FilterSetting = Integer(Index); }
+
+void KOB::Voltage_grp_Click(int Index)
+{
+    using namespace KOB1;
+    if (Index == 1) {
+        CurMethod.PMTVoltage = -1;
+        PMTVoltage->hide();
+    } else if (Index == 2) {
+        CurMethod.PMTVoltage = ValueOf(PMTVoltage->text());
+        PMTVoltage->show();
+    }
+}
+
+void KOB::Delivery_Click(int Index)
+{
+    KOB1::CurMethod.DeliveryMethod = Integer(Index);
+    const bool autosampler = Index == 2;
+    ASSetup->setVisible(autosampler);
+    TGF_Label->setVisible(autosampler);
+    TGFile->setVisible(autosampler);
+}
+
+void KOB::FileType_Click(int Index)
+{
+    using namespace KOB1;
+    CurMethod.FileType = Integer(Index);
+    LineEnd = QStringLiteral("\r");
+    if (Index == 1)
+        LineEnd = QStringLiteral("\r\n");
+}
+
+void KOB::Spillover_Box_Click() { KOB1::CurMethod.Spillover = Spillover_Box->isChecked() ? True : False; }
+
+void KOB::UsePrn_Box_Click() { KOB1::CurMethod.PrintResults = CheckValue(UsePrn_Box); }
+
+// ============================================================ buttons
+
+void KOB::ASSetup_Click()
+{
+    using namespace KOB1;
+    if (!IsSet(ASInitDone)) {
+        KOB1::ConnectAutosampler();
+        ASInitDone = True;
+    }
+    ASSetupOpened = True;
+    if (!IsSet(ASSetupVisited) && FileMethod.DeliveryMethod == 1)
+        SetAutosamplerDefaults();
+    // Then the autosampler dialog is shown modeless and the main window
+    // hidden; its "Done" brings the method screen back.
+}
+
+void KOB::Colors_Button_Click()
+{
+    KOB1::SizeColorsForm();
+    ShowColorsModal();
+}
+
+void KOB::ShowColorsModal() { Forms::Get<COLORS>().ShowModal(); }
+
+void KOB::Cancel_Click()
+{
+    ControlsVisible(false, true);
+    MethodFile->setText(QStringLiteral("None open."));
+    DataFile->setText(QStringLiteral("None open."));
+    mnuNewItem[1]->setEnabled(true);
+    mnuNewItem[2]->setEnabled(true);
+    mnuDataItem->setEnabled(true);
+    Watercell->setEnabled(true);
+    Setup->setEnabled(true);
+    Intensity->setEnabled(true);
+    EnableMethodControls(True);
+    TGFile->hide();
+    TGF_Label->hide();
+    ShowExistControl->setEnabled(false);
+}
+
+// ============================================================ procedures
+
+void KOB::SetAutosamplerDefaults() { kobrix::SetAutosamplerDefaults(); }
+
+void KOB::LoadDefaultMethod()
+{
+    if (kobrix::LoadDefaultMethod() == DefaultMethodSource::DefaultFile) {
+        MethodFile->setText(DefaultMethodPath());
+        ShowMethodValues();
+        return;
+    }
+    sampid_box->clear();
+    Op_Box->clear();
+    AmtSolv_Box->clear();
+    ControlsVisible(true, true);
+    ShowMethodValues();
+    MethodFile->setText(QStringLiteral("None open"));
+    SetColorsTag(QStringLiteral("Not Set"));
+    Colors_Button->setText(QStringLiteral("&Edit Colors"));
+    Save->setText(QStringLiteral("&Save As"));
+    SetMethodItemsEnabled(false);
+    Synch_Box->hide();
+}
+
+void KOB::ShowMethodValues()
+{
+    using namespace KOB1;
+    MethodRecord& m = CurMethod;
+    // 1-2: the scan type and the groups it shows.
+    Synch_Box->hide();
+    if (IsSet(m.Synch))
+        Synch_Box->show();
+    Colors_Button->show();
+    if (IsSet(m.Fixed)) {
+        ScanType->Select(IsSet(m.Synch) ? 3 : 1);
+    } else {
+        ScanType->Select(2);
+        Colors_Button->hide();
+    }
+    // 3: the voltage; selecting "Selected" re-reads the box, so the method's
+    // own voltage is taken first and written into the box afterwards.
+    if (m.PMTVoltage == -1) {
+        Voltage_grp->Select(1);
+        PMTVoltage->clear();
+    } else {
+        const Single voltage = m.PMTVoltage;
+        Voltage_grp->Select(2);
+        PMTVoltage->setText(PlainSingle(voltage));
+    }
+    // 4-6
+    Filter_grp->Select(m.FilterSetting);
+    nColors_Box->setText(FormatPattern(m.NumColors, QStringLiteral("0")));
+    ScnSpd_Box->setText(FormatPattern(m.ScanSpeed, QStringLiteral("0")));
+    RdTime_Box->setText(FormatPattern(m.ReadTime, QStringLiteral("0.0")));
+    RdTimePures_Box->setText(FormatPattern(m.ReadTimePures, QStringLiteral("0.0")));
+    Spillover_Box->setChecked(IsSet(m.Spillover));
+    // 7: the synchronous scan (the boxes keep their text otherwise).
+    if (IsSet(m.Synch)) {
+        const QString pattern = QStringLiteral("0.0");
+        ExSlSync_Box->setText(FormatPattern(m.SynchExSl, pattern));
+        EmSlSync_Box->setText(FormatPattern(m.SynchEmSl, pattern));
+        ScanLL_Box->setText(FormatPattern(m.LowerLimit, pattern));
+        ScanUL_Box->setText(FormatPattern(m.UpperLimit, pattern));
+        ScanOff_Box->setText(FormatPattern(m.MonochromatorOffset, pattern));
+        ScanDInt_Box->setText(FormatPattern(m.ScanDataInterval, pattern));
+    }
+    // 8-10. The delivery option runs its handler even when it is already
+    // selected, so the autosampler's button and plate-file captions always
+    // follow the method shown (the "&Cancel" of an earlier method hid them).
+    FileType->Select(m.FileType);
+    LineEnd = QStringLiteral("\r");
+    if (m.FileType == 1)
+        LineEnd = QStringLiteral("\r\n");
+    Delivery->SelectAndClick(m.DeliveryMethod);
+    UsePrn_Box->setChecked(IsSet(m.PrintResults));
+    // 11-13
+    if (m.AmtSolvent < 0)
+        AmtSolv_Box->clear();
+    else
+        AmtSolv_Box->setText(PlainSingle(m.AmtSolvent));
+    Op_Box->setText(m.Operator);
+    swell_box->setText(PlainInt(CurrentSample));
+    sampid_box->setText(m.StudyId);
+    if (m.Repetitions > 1) {
+        QVOnly1->show();
+        NumReps_Box->setText(PlainInt(m.Repetitions));
+    }
+    // 14
+    ControlsVisible(true, true);
+}
+
+void KOB::EnableMethodControls(Integer Enabled)
+{
+    const bool on = Enabled != 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             STFrame, Spillover_Box, Synch_Box, PMTFrame, EFFrame, Colors_Button, nColors_Box, ScnSpd_Box,
+             RdTime_Box, RdTimePures_Box, OFFrame, UsePrn_Box, AmtSolv_Box, Op_Box, sampid_box, swell_box,
+             PMTVoltage, ASSetup, DMFrame})
+        w->setEnabled(on);
+}
+
+Flag KOB::MethodHasChanged()
+{
+    using namespace KOB1;
+    const MethodRecord& c = CurMethod;
+    const MethodRecord& f = FileMethod;
+    bool changed = false;
+    auto differ = [&changed](bool d) {
+        if (d)
+            changed = true;
+    };
+    differ(Abs(c.NumColors) != Abs(f.NumColors));
+    differ(Abs(c.Fixed) != Abs(f.Fixed));
+    differ(Abs(c.Synch) != Abs(f.Synch));
+    differ(Abs(c.Spillover) != Abs(f.Spillover));
+    differ(c.ScanSpeed != f.ScanSpeed);
+    differ(c.ReadTime != f.ReadTime);
+    differ(c.ReadTimePures != f.ReadTimePures);
+    differ(c.PMTVoltage != f.PMTVoltage);
+    differ(c.FilterSetting != f.FilterSetting);
+    // The colours of the method as it was opened (never beyond the table).
+    const int colours = std::min<int>(f.NumColors, MaxColors);
+    for (int i = 1; i <= colours; ++i) {
+        differ(c.Colors.ExWl[i] != f.Colors.ExWl[i]);
+        differ(c.Colors.EmWl[i] != f.Colors.EmWl[i]);
+        differ(c.Colors.ExSl[i] != f.Colors.ExSl[i]);
+        differ(c.Colors.EmSl[i] != f.Colors.EmSl[i]);
+    }
+    differ(c.SynchExSl != f.SynchExSl);
+    differ(c.SynchEmSl != f.SynchEmSl);
+    differ(c.LowerLimit != f.LowerLimit);
+    differ(c.UpperLimit != f.UpperLimit);
+    differ(c.MonochromatorOffset != f.MonochromatorOffset);
+    differ(c.ScanDataInterval != f.ScanDataInterval);
+    differ(c.DeliveryMethod != f.DeliveryMethod);
+    differ(Abs(c.PrintResults) != Abs(f.PrintResults));
+    differ(c.AmtSolvent != f.AmtSolvent);
+    differ(c.Operator != f.Operator);
+    differ(c.StudyId != f.StudyId);
+    differ(c.Repetitions != f.Repetitions);
+    MethodChanged = changed ? True : False;
+    return MethodChanged;
+}
+
+QWidget* KOB::ControlNamed(const QString& name) const
+{
+    const struct {
+        const char* name;
+        QWidget* control;
+    } controls[] = {
+        {"Colors_Button", Colors_Button}, {"nColors_Box", nColors_Box},   {"ScnSpd_Box", ScnSpd_Box},
+        {"RdTime_Box", RdTime_Box},       {"RdTimePures_Box", RdTimePures_Box},
+        {"ExSlSync_Box", ExSlSync_Box},   {"EmSlSync_Box", EmSlSync_Box}, {"ScanLL_Box", ScanLL_Box},
+        {"ScanUL_Box", ScanUL_Box},       {"ScanOff_Box", ScanOff_Box},   {"ScanDInt_Box", ScanDInt_Box},
+        {"Op_Box", Op_Box},               {"AmtSolv_Box", AmtSolv_Box},   {"sampid_box", sampid_box},
+        {"NumReps_Box", NumReps_Box},     {"swell_box", swell_box},       {"PMTVoltage", PMTVoltage},
+    };
+    for (const auto& c : controls)
+        if (name == QLatin1String(c.name))
+            return c.control;
+    return nullptr;
+}
+
+Flag KOB::ValidateAndSaveMethod()
+{
+    using namespace KOB1;
+    const MethodCheckFailure f = FirstFailingMethodCheck(ColorsTag());
+    if (f.check != 0) {
+        ErrorBox(f.message);
+        // The focus selects a box's text; a box that has it already is
+        // selected here. A hidden or disabled control keeps the focus away.
+        if (QWidget* target = ControlNamed(f.focus)) {
+            if (MoveFocus(target))
+                if (auto* box = qobject_cast<QLineEdit*>(target))
+                    box->selectAll();
+        }
+        switch (f.then) {
+        case MethodCheckThen::OpenColors:
+            Colors_Button_Click();
+            break;
+        case MethodCheckThen::OpenColorsAsIs:
+            ShowColorsModal();
+            break;
+        case MethodCheckThen::Nothing:
+            break;
+        }
+        return False;
+    }
+    const Flag saved = SaveCheckedMethod();
+    if (IsSet(saved))
+        MethodFile->setText(CurMethod.MethodFileName.toUpper());
+    return saved;
+}
