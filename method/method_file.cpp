@@ -277,38 +277,25 @@ bool MethodReader::Read()
     // The sections, each recognised only after the one before it.
     SeqInput& f = File5();
     QString current;
-    bool sectionRead = false;
-    auto nextLine = [&]() {
+    // The next title, while the file goes on. At its end `current` keeps the
+    // title read last, which no later section has.
+    auto nextTitle = [&]() {
+        if (f.AtEnd())
+            return;
         current.clear();
         f.InputField(current);
         last_ = current;
     };
-    if (!f.AtEnd())
-        nextLine();
+    nextTitle();
     if (current == kFixedTitle) {
         if (!FixedSection())
             return false;
-        sectionRead = true;
+        nextTitle();
     }
-    if (sectionRead) {
-        if (f.AtEnd()) {
-            f.Close();
-            return true;
-        }
-        nextLine();
-    }
-    sectionRead = false;
     if (current == kSynchTitle) {
         if (!SynchSection())
             return false;
-        sectionRead = true;
-    }
-    if (sectionRead) {
-        if (f.AtEnd()) {
-            f.Close();
-            return true;
-        }
-        nextLine();
+        nextTitle();
     }
     if (current == kAutosamplerTitle) {
         if (!AutosamplerSection())

@@ -64,7 +64,7 @@ AutosamplerFault AutosamplerFault::Times(int n) const
     return f;
 }
 
-AutosamplerSimulator::AutosamplerSimulator(const SimOptions& options) : SimDevice(options) {}
+AutosamplerSimulator::AutosamplerSimulator(const SimOptions& options) : TextCommandDevice(options) {}
 
 void AutosamplerSimulator::SetSpeeds(double armMmPerSecond, double probeUnitsPerSecond,
                                      double settleSeconds)
@@ -89,34 +89,8 @@ AutosamplerSimulator::State AutosamplerSimulator::Snapshot() const
     return state_;
 }
 
-QList<QByteArray> AutosamplerSimulator::Commands() const
-{
-    std::lock_guard<std::mutex> lock(mu_);
-    return commands_;
-}
-
-void AutosamplerSimulator::OnByte(unsigned char byte)
-{
-    if (byte == '\r') {
-        Command(line_);
-        line_.clear();
-        return;
-    }
-    if (byte == '\n') {
-        Violation(QStringLiteral("LF received; commands end with CR only"));
-        return;
-    }
-    line_ += char(byte);
-    if (line_.size() > 200) {
-        Violation(QStringLiteral("command longer than 200 characters"));
-        line_.clear();
-    }
-}
-
 void AutosamplerSimulator::Command(const QByteArray& line)
 {
-    commands_.append(line);
-
     // What the arm does and how long it takes.
     QByteArray reply = "OK\r";
     double time = 0;
@@ -167,29 +141,25 @@ void AutosamplerSimulator::Command(const QByteArray& line)
     bool silent = false;
     bool split = false;
     double splitPause = 0;
-    for (auto it = faults_.begin(); it != faults_.end();) {
-        if (it->command.isEmpty() || line.startsWith(it->command)) {
-            switch (it->kind) {
-            case AutosamplerFault::Silence:
-                silent = true;
-                break;
-            case AutosamplerFault::Reply:
-                reply = it->text;
-                break;
-            case AutosamplerFault::SplitOK:
-                split = true;
-                splitPause = it->seconds;
-                break;
-            case AutosamplerFault::Delay:
-                time += it->seconds;
-                break;
-            }
-            if (it->times > 0 && --it->times == 0) {
-                it = faults_.erase(it);
-                continue;
-            }
+    const auto applies = [&](const AutosamplerFault& f) {
+        return f.command.isEmpty() || line.startsWith(f.command);
+    };
+    for (const AutosamplerFault& f : TakeFaults(faults_, applies)) {
+        switch (f.kind) {
+        case AutosamplerFault::Silence:
+            silent = true;
+            break;
+        case AutosamplerFault::Reply:
+            reply = f.text;
+            break;
+        case AutosamplerFault::SplitOK:
+            split = true;
+            splitPause = f.seconds;
+            break;
+        case AutosamplerFault::Delay:
+            time += f.seconds;
+            break;
         }
-        ++it;
     }
     if (silent)
         return;

@@ -43,7 +43,7 @@ struct AutosamplerFault {
     AutosamplerFault Times(int n) const;
 };
 
-class AutosamplerSimulator : public SimDevice {
+class AutosamplerSimulator : public TextCommandDevice {
   public:
     struct State {
         double x = 0;
@@ -63,17 +63,12 @@ class AutosamplerSimulator : public SimDevice {
     void Inject(const AutosamplerFault& fault);
 
     State Snapshot() const;
-    QList<QByteArray> Commands() const;
 
   protected:
-    void OnByte(unsigned char byte) override;
+    void Command(const QByteArray& line) override;
 
   private:
-    void Command(const QByteArray& line);
-
     State state_;
-    QByteArray line_;
-    QList<QByteArray> commands_;
     std::vector<AutosamplerFault> faults_;
     double armSpeed_ = 150;
     double probeSpeed_ = 60;

@@ -51,6 +51,37 @@ bool Tokens(const QByteArray& text, std::vector<Token>& out)
     return true;
 }
 
+// Carries out a command text, which must end with R, on a copy of a
+// device's state: `step(token, next, time)` takes the tokens before the R
+// one by one, adds their motion time and returns an error code (0 fine);
+// nothing but Z is taken before initialisation. Once every token is taken
+// the copy becomes the state and `seconds` the motion time (0 is returned);
+// on the first error the state keeps all but its error code, and the
+// status "ready with that error" is returned.
+template <typename State, typename Step>
+unsigned char Run(State& state, const QByteArray& text, double& seconds, Step step)
+{
+    std::vector<Token> tokens;
+    if (!Tokens(text, tokens) || tokens.empty() || tokens.back().letter != 'R') {
+        state.error = kInvalidCommand;
+        return kReady | kInvalidCommand;
+    }
+    State next = state;
+    next.error = 0;
+    double time = 0;
+    for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        const int error = t.letter != 'Z' && !next.initialized ? kNotInitialised : step(t, next, time);
+        if (error) {
+            state.error = error;
+            return kReady | error;
+        }
+    }
+    state = next;
+    seconds = time;
+    return 0;
+}
+
 }  // namespace
 
 DilutorFault DilutorFault::SplitAt(int at, double seconds)
@@ -234,29 +265,25 @@ void DilutorSimulator::Answer(int device, bool query, unsigned char status)
     bool silent = false;
     int splitAt = -1;
     double splitPause = 0;
-    for (auto it = faults_.begin(); it != faults_.end();) {
-        if ((it->device == 0 || it->device == device) && it->queries == query) {
-            switch (it->kind) {
-            case DilutorFault::StaysBusy:
-                status = kBusy | (status & 0x0F);
-                break;
-            case DilutorFault::Split:
-                splitAt = it->at;
-                splitPause = it->seconds;
-                break;
-            case DilutorFault::Silence:
-                silent = true;
-                break;
-            case DilutorFault::Status:
-                status = it->status;
-                break;
-            }
-            if (it->times > 0 && --it->times == 0) {
-                it = faults_.erase(it);
-                continue;
-            }
+    const auto applies = [&](const DilutorFault& f) {
+        return (f.device == 0 || f.device == device) && f.queries == query;
+    };
+    for (const DilutorFault& f : TakeFaults(faults_, applies)) {
+        switch (f.kind) {
+        case DilutorFault::StaysBusy:
+            status = kBusy | (status & 0x0F);
+            break;
+        case DilutorFault::Split:
+            splitAt = f.at;
+            splitPause = f.seconds;
+            break;
+        case DilutorFault::Silence:
+            silent = true;
+            break;
+        case DilutorFault::Status:
+            status = f.status;
+            break;
         }
-        ++it;
     }
     if (silent)
         return;
@@ -276,20 +303,7 @@ void DilutorSimulator::Answer(int device, bool query, unsigned char status)
 
 unsigned char DilutorSimulator::RunPump(const QByteArray& text, double& seconds)
 {
-    std::vector<Token> tokens;
-    if (!Tokens(text, tokens) || tokens.empty() || tokens.back().letter != 'R') {
-        pump_.error = kInvalidCommand;
-        return kReady | kInvalidCommand;
-    }
-    PumpState next = pump_;
-    next.error = 0;
-    double time = 0;
-    for (size_t i = 0; i + 1 < tokens.size(); ++i) {
-        const Token& t = tokens[i];
-        if (t.letter != 'Z' && !next.initialized) {
-            pump_.error = kNotInitialised;
-            return kReady | kNotInitialised;
-        }
+    return Run(pump_, text, seconds, [](const Token& t, PumpState& next, double& time) {
         const double stepsPerSecond = kStroke / StrokeSeconds(next.speed);
         int error = 0;
         switch (t.letter) {
@@ -337,32 +351,13 @@ unsigned char DilutorSimulator::RunPump(const QByteArray& text, double& seconds)
         default:
             error = kInvalidCommand;
         }
-        if (error) {
-            pump_.error = error;
-            return kReady | error;
-        }
-    }
-    pump_ = next;
-    seconds = time;
-    return 0;
+        return error;
+    });
 }
 
 unsigned char DilutorSimulator::RunValve(const QByteArray& text, double& seconds)
 {
-    std::vector<Token> tokens;
-    if (!Tokens(text, tokens) || tokens.empty() || tokens.back().letter != 'R') {
-        valve_.error = kInvalidCommand;
-        return kReady | kInvalidCommand;
-    }
-    ValveState next = valve_;
-    next.error = 0;
-    double time = 0;
-    for (size_t i = 0; i + 1 < tokens.size(); ++i) {
-        const Token& t = tokens[i];
-        if (t.letter != 'Z' && !next.initialized) {
-            valve_.error = kNotInitialised;
-            return kReady | kNotInitialised;
-        }
+    return Run(valve_, text, seconds, [](const Token& t, ValveState& next, double& time) {
         int error = 0;
         switch (t.letter) {
         case 'Z':
@@ -387,14 +382,8 @@ unsigned char DilutorSimulator::RunValve(const QByteArray& text, double& seconds
         default:
             error = kInvalidCommand;
         }
-        if (error) {
-            valve_.error = error;
-            return kReady | error;
-        }
-    }
-    valve_ = next;
-    seconds = time;
-    return 0;
+        return error;
+    });
 }
 
 }  // namespace kobrix::sim

@@ -132,7 +132,7 @@ LS50Fault LS50Fault::Times(int n) const
 }
 
 LS50Simulator::LS50Simulator(Model model, const SimOptions& options)
-    : SimDevice(options), model_(model)
+    : TextCommandDevice(options), model_(model)
 {
 }
 
@@ -191,12 +191,6 @@ LS50Simulator::State LS50Simulator::Snapshot() const
     return state_;
 }
 
-QList<QByteArray> LS50Simulator::Commands() const
-{
-    std::lock_guard<std::mutex> lock(mu_);
-    return commands_;
-}
-
 QByteArray LS50Simulator::ValueText(double value)
 {
     QByteArray t = QByteArray::number(value, 'f', 3);
@@ -215,44 +209,12 @@ double LS50Simulator::IntensityAt(double ex, double em) const
     return it == intensity_.end() ? defaultIntensity_ : it->second;
 }
 
-std::vector<LS50Fault> LS50Simulator::TakeFaults(const QByteArray& mnemonic)
-{
-    std::vector<LS50Fault> taken;
-    for (auto it = faults_.begin(); it != faults_.end();) {
-        if (it->command.isEmpty() || it->command == mnemonic) {
-            taken.push_back(*it);
-            if (it->times > 0 && --it->times == 0) {
-                it = faults_.erase(it);
-                continue;
-            }
-        }
-        ++it;
-    }
-    return taken;
-}
-
-void LS50Simulator::OnByte(unsigned char byte)
-{
-    if (byte == '\r') {
-        Command(line_);
-        line_.clear();
-        return;
-    }
-    if (byte == '\n') {
-        Violation(QStringLiteral("LF received; commands end with CR only"));
-        return;
-    }
-    line_ += char(byte);
-    if (line_.size() > 200) {
-        Violation(QStringLiteral("command longer than 200 characters"));
-        line_.clear();
-    }
-}
-
 void LS50Simulator::Command(const QByteArray& line)
 {
-    commands_.append(line);
-    const std::vector<LS50Fault> faults = TakeFaults(line.left(3));
+    const QByteArray mnemonic = line.left(3);
+    const std::vector<LS50Fault> faults = TakeFaults(faults_, [&](const LS50Fault& f) {
+        return f.command.isEmpty() || f.command == mnemonic;
+    });
     auto has = [&](LS50Fault::Kind kind) -> const LS50Fault* {
         for (const LS50Fault& f : faults)
             if (f.kind == kind)

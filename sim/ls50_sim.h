@@ -71,7 +71,7 @@ struct LS50Fault {
     LS50Fault Times(int n) const;
 };
 
-class LS50Simulator : public SimDevice {
+class LS50Simulator : public TextCommandDevice {
   public:
     enum Model { LS50 = 1, LS50B = 2 };
 
@@ -124,14 +124,12 @@ class LS50Simulator : public SimDevice {
     void ClearFaults();
 
     State Snapshot() const;
-    // The command lines received, CR dropped.
-    QList<QByteArray> Commands() const;
 
     // The text of a raw value as the instrument writes it.
     static QByteArray ValueText(double value);
 
   protected:
-    void OnByte(unsigned char byte) override;
+    void Command(const QByteArray& line) override;
 
   private:
     struct Reply {
@@ -139,17 +137,13 @@ class LS50Simulator : public SimDevice {
         std::vector<std::pair<QByteArray, double>> follow;  // chunks after the status, pause before each
     };
 
-    void Command(const QByteArray& line);
     Reply Execute(const QByteArray& line, const std::vector<LS50Fault>& faults);
     QByteArray DataRecord(const std::vector<LS50Fault>& faults, double* lateLF) const;
     QByteArray HeaderRecord(int points, double interval, const std::vector<LS50Fault>& faults) const;
     double IntensityAt(double ex, double em) const;
-    std::vector<LS50Fault> TakeFaults(const QByteArray& mnemonic);
 
     Model model_;
     State state_;
-    QByteArray line_;
-    QList<QByteArray> commands_;
     std::map<std::pair<long, long>, double> intensity_;
     double defaultIntensity_ = 1000;
     double scanInterval_ = 0.5;

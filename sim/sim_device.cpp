@@ -300,25 +300,19 @@ std::vector<TranscriptEntry> SimDevice::Transcript() const
     return transcript_;
 }
 
-QByteArray SimDevice::Received() const
+QByteArray SimDevice::Bytes(TranscriptEntry::Direction direction) const
 {
     std::lock_guard<std::mutex> lock(mu_);
     QByteArray all;
     for (const TranscriptEntry& e : transcript_)
-        if (e.direction == TranscriptEntry::Received)
+        if (e.direction == direction)
             all += e.bytes;
     return all;
 }
 
-QByteArray SimDevice::Sent() const
-{
-    std::lock_guard<std::mutex> lock(mu_);
-    QByteArray all;
-    for (const TranscriptEntry& e : transcript_)
-        if (e.direction == TranscriptEntry::Sent)
-            all += e.bytes;
-    return all;
-}
+QByteArray SimDevice::Received() const { return Bytes(TranscriptEntry::Received); }
+
+QByteArray SimDevice::Sent() const { return Bytes(TranscriptEntry::Sent); }
 
 QStringList SimDevice::Violations() const
 {
@@ -466,6 +460,31 @@ void SimDevice::Loop()
         master_ = -1;
     }
     running_ = false;
+}
+
+QList<QByteArray> TextCommandDevice::Commands() const
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    return commands_;
+}
+
+void TextCommandDevice::OnByte(unsigned char byte)
+{
+    if (byte == '\r') {
+        commands_.append(line_);
+        Command(line_);
+        line_.clear();
+        return;
+    }
+    if (byte == '\n') {
+        Violation(QStringLiteral("LF received; commands end with CR only"));
+        return;
+    }
+    line_ += char(byte);
+    if (line_.size() > 200) {
+        Violation(QStringLiteral("command longer than 200 characters"));
+        line_.clear();
+    }
 }
 
 }  // namespace kobrix::sim

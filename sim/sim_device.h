@@ -117,6 +117,7 @@ class SimDevice {
     void Record(TranscriptEntry::Direction direction, const QByteArray& bytes, Clock::time_point at);
     Clock::duration Real(double deviceSeconds) const;
     void CloseFds();
+    QByteArray Bytes(TranscriptEntry::Direction direction) const;
 
     SimOptions options_;
     QString error_;
@@ -145,6 +146,46 @@ class SimDevice {
     std::vector<TranscriptEntry> transcript_;
     QStringList violations_;
 };
+
+// A device that takes text commands ended by CR: the line is gathered byte
+// by byte, and each finished one is kept and handed to Command. An LF is a
+// protocol fault; so is a line of more than 200 characters, which is dropped.
+class TextCommandDevice : public SimDevice {
+  public:
+    using SimDevice::SimDevice;
+
+    // The command lines received, CR dropped.
+    QList<QByteArray> Commands() const;
+
+  protected:
+    void OnByte(unsigned char byte) final;
+    // With the lock held: a command line (CR dropped) has arrived.
+    virtual void Command(const QByteArray& line) = 0;
+
+  private:
+    QByteArray line_;
+    QList<QByteArray> commands_;
+};
+
+// Takes the faults for which `applies(fault)` holds out of `faults`, in
+// their order, for one use each: a fault injected for n uses is dropped with
+// its n-th; one for -1 (or 0) uses stays.
+template <typename Fault, typename Applies>
+std::vector<Fault> TakeFaults(std::vector<Fault>& faults, Applies applies)
+{
+    std::vector<Fault> taken;
+    for (auto it = faults.begin(); it != faults.end();) {
+        if (applies(*it)) {
+            taken.push_back(*it);
+            if (it->times > 0 && --it->times == 0) {
+                it = faults.erase(it);
+                continue;
+            }
+        }
+        ++it;
+    }
+    return taken;
+}
 
 // Splits received bytes into lines ended by CR (the CR dropped); an
 // unfinished last line is left out.

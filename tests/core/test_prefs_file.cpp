@@ -15,6 +15,7 @@
 #include "core/prefs_file.h"
 #include "support/files.h"
 #include "support/scripted_platform.h"
+#include "support/startup.h"
 
 using namespace kobrix;
 using namespace kobrix::test;
@@ -26,38 +27,14 @@ const QString FixtureTray = QStringLiteral("/home/analyst/KOBRIX/METHODS/Rack96.
 
 class PrefsFile : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        startDir = QDir::currentPath();
-        KOB1::ResetState();
-        KOB1::AppDir = temp.Dir();
-        KOB1::PrefsPath = KOB1::AppDir + QStringLiteral("KOBRIX.PRF");
-        KOB1::FluorimeterName = {QString(), QStringLiteral("LS-50"), QStringLiteral("LS-50B")};
-    }
-    void TearDown() override
-    {
-        File5().Close();
-        QDir::setCurrent(startDir);
-    }
-
-    void SetPrefs(Integer model, Integer fl, Integer dil, Integer as, Flag printer, Flag sampler,
-                  const QString& base, const QString& tray)
-    {
-        Preferences& p = KOB1::Prefs;
-        p.Fluorimeter = model;
-        p.FlComPort = fl;
-        p.DilComPort = dil;
-        p.AutoSampComPort = as;
-        p.Printer = printer;
-        p.AutoSampler = sampler;
-        p.BaseDirectoryPath = base;
-        KOB1::CurMethod.ASSettings.TrayGeometryFile = tray;
-    }
+    void SetUp() override { SetStartupState(temp.Dir()); }
+    // The current folder is put back after this, by startDir.
+    void TearDown() override { File5().Close(); }
 
     void WritePrefsFile(const QByteArray& bytes) { WriteBytes(KOB1::PrefsPath, bytes); }
 
     TempFolder temp;
-    QString startDir;
+    CurrentFolderKeeper startDir;
 };
 
 // Sets a German locale for the C library and for Qt while it lives.
@@ -98,8 +75,8 @@ TEST_F(PrefsFile, WrittenFileMatchesTheLayoutWithSevenOrEightLines)
     };
     for (const Case& c : cases) {
         ScriptedPlatform sys;
-        SetPrefs(c.model, c.fl, c.dil, c.as, c.printer, c.sampler, FixtureBase, FixtureTray);
-        QDir::setCurrent(startDir);
+        SetPreferences(c.model, c.fl, c.dil, c.as, c.printer, c.sampler, FixtureBase, FixtureTray);
+        QDir::setCurrent(startDir.Path());
         ASSERT_TRUE(WritePreferences()) << c.fixture;
         EXPECT_EQ(ReadBytes(KOB1::PrefsPath), Fixture(QString::fromLatin1(c.fixture))) << c.fixture;
         EXPECT_EQ(QDir::currentPath(), QDir(temp.Path()).canonicalPath()) << c.fixture;
@@ -109,18 +86,14 @@ TEST_F(PrefsFile, WrittenFileMatchesTheLayoutWithSevenOrEightLines)
 TEST_F(PrefsFile, AFailedWriteIsShownAndNotReportedAsSaved)
 {
     KOB1::PrefsPath = temp.File(QStringLiteral("gone/KOBRIX.PRF"));
-    SetPrefs(2, 1, 2, 3, 1, 0, FixtureBase, QString());
+    SetPreferences(2, 1, 2, 3, 1, 0, FixtureBase, QString());
     ScriptedPlatform sys;
-    ScriptedPlatform::Expectation e;
-    e.kind = ScriptedPlatform::Kind::MsgBox;
-    e.title = QStringLiteral("KOBRIX");
-    e.buttons = vbOKOnly;
-    e.icon = vbExclamation;
-    e.during = [](const ScriptedPlatform::Interaction& i) {
-        EXPECT_TRUE(i.text.startsWith(KOB1::PrefsPath + QStringLiteral(": "))) << i.text.toStdString();
-        EXPECT_GT(i.text.size(), KOB1::PrefsPath.size() + 2);
-    };
-    sys.Expect(e);
+    sys.ExpectMsgBoxOfStyle(QStringLiteral("KOBRIX"), vbOKOnly | vbExclamation, vbOK,
+                            [](const ScriptedPlatform::Interaction& i) {
+                                EXPECT_TRUE(i.text.startsWith(KOB1::PrefsPath + QStringLiteral(": ")))
+                                    << i.text.toStdString();
+                                EXPECT_GT(i.text.size(), KOB1::PrefsPath.size() + 2);
+                            });
     EXPECT_FALSE(WritePreferences());
     EXPECT_FALSE(QFileInfo::exists(KOB1::PrefsPath));
 }
@@ -188,7 +161,7 @@ TEST_F(PrefsFile, RoundTripKeepsEveryValue)
     };
     for (const Case& c : cases) {
         ScriptedPlatform sys;
-        SetPrefs(c.model, c.fl, c.dil, c.as, c.printer, c.sampler, temp.Path(), tray);
+        SetPreferences(c.model, c.fl, c.dil, c.as, c.printer, c.sampler, temp.Path(), tray);
         ASSERT_TRUE(WritePreferences());
         KOB1::Prefs = Preferences{};
         KOB1::CurMethod.ASSettings = AutosamplerSettings{};
@@ -288,16 +261,11 @@ TEST_F(PrefsFile, PlateFileOfLineEightMayBeAbsentMissingOrUnusable)
         KOB1::TrayGeometry.fill(TrayPosition{1, 2, 3});
         KOB1::CurMethod.ASSettings.TrayMaxPos = 77;
         if (c.box) {
-            ScriptedPlatform::Expectation e;
-            e.kind = ScriptedPlatform::Kind::MsgBox;
-            e.title = QStringLiteral("KOBRIX ERROR");
-            e.buttons = vbOKOnly;
-            e.icon = vbExclamation;
             const QString tray = c.tray;
-            e.during = [tray](const ScriptedPlatform::Interaction& i) {
-                EXPECT_TRUE(i.text.contains(tray)) << i.text.toStdString();
-            };
-            sys.Expect(e);
+            sys.ExpectMsgBoxOfStyle(QStringLiteral("KOBRIX ERROR"), vbOKOnly | vbExclamation, vbOK,
+                                    [tray](const ScriptedPlatform::Interaction& i) {
+                                        EXPECT_TRUE(i.text.contains(tray)) << i.text.toStdString();
+                                    });
         }
         WritePrefsFile(c.bytes);
         ReadPreferences();  // the start-up goes on
@@ -450,7 +418,7 @@ TEST_F(PrefsFile, NumberTextsUnderAGermanLocale)
     ScriptedPlatform sys;
     const QString tray = temp.File(QStringLiteral("rack97.tgf"));
     WriteBytes(tray, Fixture(QStringLiteral("plates/rack97.tgf")));
-    SetPrefs(1, 2, 1, 4, 0, -1, FixtureBase, FixtureTray);
+    SetPreferences(1, 2, 1, 4, 0, -1, FixtureBase, FixtureTray);
     ASSERT_TRUE(WritePreferences());
     EXPECT_EQ(ReadBytes(KOB1::PrefsPath), Fixture(QStringLiteral("prefs/KOBRIX8.PRF")));
 

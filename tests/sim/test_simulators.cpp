@@ -27,6 +27,16 @@ class SimulatorTest : public LinkTest {
         return line.Input();
     }
     QString Field(char delimiter) { return KOB1::ReadLS50Field(delimiter, line); }
+    // The nine fields of a header record (after its DEL), up to its CR.
+    QStringList HeaderFields()
+    {
+        Field(KOB1::DEL);
+        QStringList header;
+        for (int i = 0; i < 8; ++i)
+            header << Field(',');
+        header << Field('\r');
+        return header;
+    }
 
     SerialControl line;
 };
@@ -91,11 +101,7 @@ TEST_F(SimulatorTest, LS50ScanStreamsAHeaderAndOneValuePerPoint)
         line.Output(c + '\r');
         ASSERT_EQ(Field('\r'), QStringLiteral("0000")) << c.toStdString();
     }
-    Field(KOB1::DEL);
-    QStringList header;
-    for (int i = 0; i < 8; ++i)
-        header << Field(',');
-    header << Field('\r');
+    const QStringList header = HeaderFields();
     EXPECT_EQ(Field('\r'), QStringLiteral("0000"));
     EXPECT_EQ(header[2], QStringLiteral("360.0"));  // excitation start
     EXPECT_EQ(header[3], QStringLiteral("380.0"));  // emission start
@@ -120,11 +126,7 @@ TEST_F(SimulatorTest, LS50TimeDriveStreamsItsValues)
         line.Output(c + '\r');
         ASSERT_EQ(Field('\r'), QStringLiteral("0000"));
     }
-    Field(KOB1::DEL);
-    QStringList header;
-    for (int i = 0; i < 8; ++i)
-        header << Field(',');
-    header << Field('\r');
+    const QStringList header = HeaderFields();
     EXPECT_EQ(header[7], QStringLiteral("5"));
     EXPECT_EQ(Field('\r'), QStringLiteral("0000"));
     QStringList values;

@@ -30,6 +30,19 @@ std::string Describe(const ScriptedPlatform::Interaction& i)
                       i.request.Filter.toStdString() + "\""
                 : std::string());
 }
+
+ScriptedPlatform::Expectation MsgBoxOfStyle(const QString& title, int style, int answer,
+                                            std::function<void(const ScriptedPlatform::Interaction&)> during)
+{
+    ScriptedPlatform::Expectation e;
+    e.kind = ScriptedPlatform::Kind::MsgBox;
+    e.title = title;
+    e.buttons = ButtonsOf(style);
+    e.icon = IconOf(style);
+    e.answer = answer;
+    e.during = std::move(during);
+    return e;
+}
 }  // namespace
 
 ScriptedPlatform::ScriptedPlatform() { previous_ = SetPlatform(this); }
@@ -59,15 +72,15 @@ ScriptedPlatform& ScriptedPlatform::ExpectMsgBox(const QString& title, const QSt
                                                  int answer,
                                                  std::function<void(const Interaction&)> during)
 {
-    Expectation e;
-    e.kind = Kind::MsgBox;
-    e.title = title;
+    Expectation e = MsgBoxOfStyle(title, style, answer, std::move(during));
     e.text = text;
-    e.buttons = ButtonsOf(style);
-    e.icon = IconOf(style);
-    e.answer = answer;
-    e.during = std::move(during);
     return Expect(std::move(e));
+}
+
+ScriptedPlatform& ScriptedPlatform::ExpectMsgBoxOfStyle(const QString& title, int style, int answer,
+                                                        std::function<void(const Interaction&)> during)
+{
+    return Expect(MsgBoxOfStyle(title, style, answer, std::move(during)));
 }
 
 ScriptedPlatform& ScriptedPlatform::ExpectAnyMsgBox(const QString& title, int answer)

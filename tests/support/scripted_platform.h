@@ -48,6 +48,10 @@ class ScriptedPlatform : public Platform {
     // A message box with this title, text and style (buttons + icon).
     ScriptedPlatform& ExpectMsgBox(const QString& title, const QString& text, int style, int answer,
                                    std::function<void(const Interaction&)> during = {});
+    // A message box with this title and style whose text only `during`
+    // looks at (a text that holds a path or the system's error text).
+    ScriptedPlatform& ExpectMsgBoxOfStyle(const QString& title, int style, int answer,
+                                          std::function<void(const Interaction&)> during);
     // A message box of which only the title is checked.
     ScriptedPlatform& ExpectAnyMsgBox(const QString& title, int answer);
     ScriptedPlatform& ExpectInputBox(const QString& title, const QString& prompt, const QString& answer);
