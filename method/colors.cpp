@@ -104,6 +104,9 @@ COLORS::COLORS() : Form(Kind::Dialog)
         list->setObjectName(QStringLiteral("CList_grp(%1)").arg(i));
         list->setEditable(true);
         list->setInsertPolicy(QComboBox::NoInsert);
+        // No completion: a name typed whole stays that name ("Yellow" would
+        // otherwise be completed to "Yellow-Green", which comes first).
+        list->setCompleter(nullptr);
         list->setMaxVisibleItems(NumColorNames);
         const int row = i <= PageRows ? i : i - PageRows;
         Place(list, kListLeft, RowTopTwips(row), kListWidth, kRowHeight);

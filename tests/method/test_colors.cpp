@@ -709,9 +709,18 @@ TEST_F(ColorsTest, ListChoicesAreStoredWhenAPageIsLeft)
         w.CList_grp[2]->setCurrentIndex(9);
         w.CList_grp[3]->setCurrentIndex(-1);
         w.CList_grp[3]->setEditText(QString());
+        // A name typed whole is that name, not a longer one it begins
+        // ("Yellow-Green" comes before "Yellow" in the list).
+        ASSERT_TRUE(MoveFocus(w.CList_grp[4]));
+        w.CList_grp[4]->lineEdit()->selectAll();
+        QTest::keyClicks(w.CList_grp[4], QStringLiteral("Yellow"));
+        QTest::keyClick(w.CList_grp[4], Qt::Key_Tab);
+        EXPECT_EQ(w.CList_grp[4]->currentText(), QStringLiteral("Yellow"));
+        EXPECT_EQ(w.ListIndex(4), 5);
         w.Next15->click();
         EXPECT_EQ(KOB1::CurMethod.Colors.ColorIdx[2], 9);
         EXPECT_EQ(KOB1::CurMethod.Colors.ColorIdx[3], -1);  // leaving page 1: -1
+        EXPECT_EQ(KOB1::CurMethod.Colors.ColorIdx[4], 5);
         // A name typed into the text field counts as that name.
         w.CList_grp[1]->setEditText(QStringLiteral("carmine"));
         EXPECT_EQ(w.ListIndex(1), 9);
