@@ -3,6 +3,7 @@
 #include "core/filesel.h"
 #include "core/kob1.h"
 #include "core/numtext.h"
+#include "method/colors.h"
 #include "method/method_file.h"
 
 namespace kobrix {
@@ -156,9 +157,10 @@ MethodCheckFailure FirstFailingMethodCheck(const QString& colorsButtonTag)
         return fail(19, text("Number of repetitions must be a positive integer. Please reenter."),
                     "NumReps_Box");
     if (fixed) {
-        const ColorTableCheck colors = CheckColorTable();
-        if (!colors.ok) {
-            MarkColorEntry(colors);
+        // The colour-table check turns the editor's page to the first bad
+        // entry, sets it to -1 and selects its box, silently while the
+        // editor is not on screen.
+        if (!KOB1::ValidateColorTable()) {
             return fail(20, text("Error in wavelength declarations.  Please correct."), "",
                         MethodCheckThen::OpenColorsAsIs);
         }

@@ -7,6 +7,9 @@
 #include "core/kob1.h"
 #include "core/platform.h"
 #include "method/method_checks.h"
+#include "method/colors.h"
+#include "core/forms.h"
+#include <QLineEdit>
 #include "method/method_file.h"
 #include "support/files.h"
 #include "support/scripted_platform.h"
@@ -388,6 +391,27 @@ TEST(MethodChecks, TheColourTableComesFirst)
     EXPECT_EQ(KOB1::CurMethod.Colors.EmWl[2], -1);
     EXPECT_EQ(KOB1::CurMethod.Colors.EmWl[1], 450);
     EXPECT_DOUBLE_EQ(KOB1::MinExWl, 350);
+
+    // ... and turns the colour editor's page to that entry and selects its box.
+    SetPassingMethod();
+    KOB1::NewMethodFlag = True;  // no colour-count question
+    KOB1::CurMethod.NumColors = 17;
+    KOB1::CurMethod.NumPures = 17;
+    for (int c = 2; c <= 17; ++c) {
+        KOB1::CurMethod.Colors.ExWl[c] = KOB1::CurMethod.Colors.ExWl[1];
+        KOB1::CurMethod.Colors.EmWl[c] = KOB1::CurMethod.Colors.EmWl[1];
+        KOB1::CurMethod.Colors.ExSl[c] = KOB1::CurMethod.Colors.ExSl[1];
+        KOB1::CurMethod.Colors.EmSl[c] = KOB1::CurMethod.Colors.EmSl[1];
+    }
+    KOB1::CurMethod.Colors.EmWl[17] = 950;
+    EXPECT_EQ(FirstFailingMethodCheck(kSet).check, 20);
+    EXPECT_EQ(KOB1::CurMethod.Colors.EmWl[17], -1);
+    EXPECT_EQ(KOB1::PageOffset, 15);
+    QLineEdit* box = kobrix::Forms::Get<COLORS>().FieldBox(EmWlField, 2);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->text().isEmpty());
+    EXPECT_EQ(box->selectedText(), box->text());
+    kobrix::Forms::Unload<COLORS>();
     KOB1::ResetState();
 }
 
