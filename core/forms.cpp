@@ -275,6 +275,14 @@ class FormsCore {
             MAIN& shell = MAIN::Instance();
             auto* sub = new QMdiSubWindow;
             sub->setAttribute(Qt::WA_DeleteOnClose, false);
+            // The frame's Close keeps only the MDI key Ctrl+F4: the desktop's
+            // Close keys (Ctrl+W here) belong to the windows' own menus
+            // ("Run &Watercell") and must never close a window.
+            if (QMenu* system = sub->systemMenu()) {
+                for (QAction* a : system->actions())
+                    if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
+                        a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F4)});
+            }
             const bool sized = form.testAttribute(Qt::WA_Resized);
             const QSize client = form.size();
             sub->setWidget(&form);

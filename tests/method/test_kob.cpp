@@ -321,6 +321,33 @@ TEST_F(KobTest, MenuBarCaptionsShortcutsAndStartStates)
     EXPECT_EQ(kob.Specials->actions(), (QList<QAction*>{kob.Watercell, kob.Intensity, kob.Setup}));
 }
 
+TEST_F(KobTest, CtrlWRunsTheWatercellItemAndNeverClosesTheWindow)
+{
+    // The window frame's Close must not take Ctrl+W from "Run &Watercell":
+    // on the idle screen the item runs, on the method screen (item locked)
+    // the key does nothing, and Ctrl+F4 is still the frame's Close key.
+    KOB& kob = StartReady();
+    int watercell = 0;
+    QObject::connect(kob.Watercell, &QAction::triggered, [&watercell] { ++watercell; });
+    QApplication::setActiveWindow(&MAIN::Instance());
+    QTest::keyClick(&MAIN::Instance(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(watercell, 1);
+
+    kob.mnuNewItem_Click(1);
+    ASSERT_FALSE(kob.Watercell->isEnabled());
+    EXPECT_NO_THROW(QTest::keyClick(&MAIN::Instance(), Qt::Key_W, Qt::ControlModifier));
+    EXPECT_EQ(watercell, 1);
+    EXPECT_TRUE(kob.IsShown());
+    EXPECT_TRUE(Visible(kob.IDFrame));
+
+    auto* frame = qobject_cast<QMdiSubWindow*>(kob.parentWidget());
+    ASSERT_NE(frame, nullptr);
+    QList<QKeySequence> closeKeys;
+    for (QAction* a : frame->systemMenu()->actions())
+        closeKeys += a->shortcuts();
+    EXPECT_EQ(closeKeys, QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_F4)});
+}
+
 TEST_F(KobTest, ControlsVisibleSwitchesTheThreeScreens)
 {
     struct Case {
@@ -441,7 +468,9 @@ TEST_F(KobTest, EditMethodFileRoads)
     EXPECT_FALSE(Visible(kob.IDFrame));
     EXPECT_TRUE(kob.mnuNewItem[1]->isEnabled());
 
-    // Accepted: the method screen with the file's values, seven items locked.
+    // Accepted: the method screen with the file's values, seven items locked,
+    // the method controls unlocked (as after an append had locked them).
+    kob.EnableMethodControls(False);
     KOB1::CurrentSample = 9;
     sys.ExpectFileDialog(1, file);
     kob.mnuNewItem_Click(2);
@@ -471,6 +500,8 @@ TEST_F(KobTest, EditMethodFileRoads)
                        kob.ShowExistControl, kob.Setup})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     EXPECT_TRUE(kob.STFrame->isEnabled());
+    EXPECT_TRUE(kob.nColors_Box->isEnabled());
+    EXPECT_TRUE(kob.DMFrame->isEnabled());
     EXPECT_FALSE(IsSet(kob.MethodHasChanged()));
 }
 

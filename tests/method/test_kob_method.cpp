@@ -772,7 +772,8 @@ TEST_F(KobMethodTest, TheFirstFailingCheckIsToldAndTheFocusGoesToItsEntry)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetPassingMethod(kob);
-        ASSERT_TRUE(MoveFocus(kob.Op_Box));
+        // The focus starts away from every checked box, so that each move is seen.
+        ASSERT_TRUE(MoveFocus(kob.Save));
         c.change(KOB1::CurMethod, kob);
         modals.clear();
         if (c.message)
@@ -785,7 +786,7 @@ TEST_F(KobMethodTest, TheFirstFailingCheckIsToldAndTheFocusGoesToItsEntry)
         EXPECT_EQ(modals.contains(QStringLiteral("COLORS")), c.colours);
         if (!c.message)
             continue;
-        QWidget* expected = *c.focus ? kob.ControlNamed(QString::fromLatin1(c.focus)) : kob.Op_Box;
+        QWidget* expected = *c.focus ? kob.ControlNamed(QString::fromLatin1(c.focus)) : kob.Save;
         ASSERT_NE(expected, nullptr);
         EXPECT_EQ(kob.focusWidget(), expected) << (kob.focusWidget() ? kob.focusWidget()->objectName().toStdString() : "none");
         if (auto* box = qobject_cast<QLineEdit*>(expected); box && *c.focus) {
