@@ -580,6 +580,26 @@ TEST_F(KobTest, AboutBoxFromTheIdleScreen)
     EXPECT_FALSE(Visible(kob.IDFrame));
 }
 
+TEST_F(KobTest, AboutBoxFromTheMethodScreenMovesNoGroup)
+{
+    KOB& kob = StartReady();
+    kob.mnuNewItem[1]->trigger();
+    ASSERT_TRUE(Visible(kob.IDFrame));
+    kob.show();
+    QApplication::processEvents();
+    const QPoint before = kob.IDFrame->pos();
+    QPoint during;
+    onModal[QStringLiteral("ABOUTFORM")] = [&](Form& w) {
+        QApplication::processEvents();
+        EXPECT_FALSE(Visible(kob.CurFiles));
+        during = kob.IDFrame->pos();
+        static_cast<ABOUTFORM&>(w).Label1_Click();
+    };
+    kob.AboutBox->trigger();
+    EXPECT_EQ(during, before);
+    EXPECT_TRUE(Visible(kob.CurFiles));
+}
+
 // ============================================================ hidden keys
 
 TEST_F(KobTest, TheHiddenKeysToggleQVOnly1AndNothingElseDoes)
