@@ -55,6 +55,26 @@ bool OpenDilutorPort()
     return SendPumpCommand(1, QStringLiteral("ZR")) && SendPumpCommand(3, QStringLiteral("Z4R"));
 }
 
+namespace {
+// How long the line must stay quiet after a ready byte before the command
+// counts as done (a reply frame takes about 6 ms at 9600 baud).
+constexpr int kQuietMs = 30;
+
+// A query sent while the reply to the one before was still arriving is
+// answered too, after the ready byte has been seen. Those late replies are
+// taken here, so that their ready byte cannot end the next command's poll
+// before that command has even been carried out.
+void TakeLateReplies(SerialControl& port)
+{
+    for (;;) {
+        port.WaitForInput(kQuietMs);
+        if (!port.PortOpen() || port.InBufferCount() == 0)
+            return;
+        port.SetInBufferCount(0);
+    }
+}
+}  // namespace
+
 bool SendPumpCommand(Integer device, const QString& command)
 {
     const QByteArray frame = PumpFrame(device, command.toLatin1());
@@ -76,8 +96,10 @@ bool SendPumpCommand(Integer device, const QString& command)
         const int count = port.InBufferCount();
         for (int i = 0; i < count; ++i) {
             const QByteArray b = port.Input();
-            if (!b.isEmpty() && static_cast<unsigned char>(b.at(0)) == ReadyByte)
+            if (!b.isEmpty() && static_cast<unsigned char>(b.at(0)) == ReadyByte) {
+                TakeLateReplies(port);
                 return true;
+            }
         }
     }
 }
