@@ -7,6 +7,7 @@
 #include "core/kob1.h"
 #include "core/platform.h"
 #include "method/method_checks.h"
+#include "passing_method.h"
 #include "method/colors.h"
 #include "core/forms.h"
 #include <QLineEdit>
@@ -33,30 +34,8 @@ void SetPassingMethod()
 {
     KOB1::ResetState();
     MethodRecord& m = KOB1::CurMethod;
-    m.Fixed = True;
-    m.Synch = True;
-    m.NumColors = 2;
-    m.ScanSpeed = 480;
-    m.ReadTime = 1;
-    m.ReadTimePures = 10;
-    m.SynchExSl = 5;
-    m.SynchEmSl = 5;
-    m.LowerLimit = 300;
-    m.UpperLimit = 750;
-    m.MonochromatorOffset = 20;
-    m.ScanDataInterval = 1;
-    m.Operator = QStringLiteral("JS");
-    m.AmtSolvent = 2;
-    m.StudyId = QStringLiteral("S");
-    m.Repetitions = 1;
-    m.DeliveryMethod = 2;
-    m.ASSettings.StartingTube = 5;
-    m.ASSettings.EndingTube = 96;
+    FillPassingMethod(m);
     m.StartSampleNumber = 1;
-    SetColor(m.Colors, 1, 350, 450, 5, 5);
-    SetColor(m.Colors, 2, 400, 600, 5, 5);
-    SetColor(m.Colors, 3, 450, 500, 5, 5);
-    SetColor(m.Colors, 4, 500, 550, 5, 5);
     KOB1::FileMethod.NumColors = 2;
     KOB1::NewMethodFlag = False;
     ASSERT_TRUE(CheckColorTable().ok);  // as when the method was opened: MinExWl 350, MaxEmWl 600
