@@ -29,7 +29,8 @@ QByteArray PumpQuery(Integer device);
 bool OpenDilutorPort();
 
 // Sends one framed command and returns when the device reports ready; no
-// time-out. False when nothing could be sent (port closed, device outside
+// time-out. The replies still owed to queries sent before the ready byte
+// came are taken first (each waited for at most 250 ms of silence). False when nothing could be sent (port closed, device outside
 // 1..3) or the line was lost while polling (reported).
 bool SendPumpCommand(Integer device, const QString& command);
 

@@ -195,6 +195,10 @@ void SerialControl::Pull()
 {
     if (!PortOpen())
         return;
+    // What the port object read on its own (it does so whenever window
+    // events run while the port is open) is no longer waiting in the system.
+    if (port_->bytesAvailable() > 0 && buffer_.size() < kMaxBuffered)
+        buffer_ += port_->readAll();
     // A bounded number of rounds: each takes what the system holds at once.
     for (int round = 0; round < 64 && buffer_.size() < kMaxBuffered; ++round) {
         pollfd pfd{int(port_->handle()), POLLIN, 0};

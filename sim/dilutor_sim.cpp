@@ -115,6 +115,12 @@ DilutorFault DilutorFault::Times(int n) const
     f.times = n;
     return f;
 }
+DilutorFault DilutorFault::Skipping(int answers) const
+{
+    DilutorFault f = *this;
+    f.skip = answers;
+    return f;
+}
 
 DilutorSimulator::DilutorSimulator(const SimOptions& options) : SimDevice(options) {}
 
@@ -265,8 +271,14 @@ void DilutorSimulator::Answer(int device, bool query, unsigned char status)
     bool silent = false;
     int splitAt = -1;
     double splitPause = 0;
-    const auto applies = [&](const DilutorFault& f) {
-        return (f.device == 0 || f.device == device) && f.queries == query;
+    const auto applies = [&](DilutorFault& f) {
+        if ((f.device != 0 && f.device != device) || f.queries != query)
+            return false;
+        if (f.skip > 0) {
+            --f.skip;
+            return false;
+        }
+        return true;
     };
     for (const DilutorFault& f : TakeFaults(faults_, applies)) {
         switch (f.kind) {

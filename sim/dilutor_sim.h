@@ -22,6 +22,7 @@ struct DilutorFault {
     enum Kind {
         StaysBusy,  // queries answered busy whatever the motion (`times` queries; -1 for ever)
         Split,      // the reply split after `at` bytes with a pause of `seconds`
+                    // (at 0: the whole reply `seconds` late)
         Silence,    // no reply
         Status,     // the reply carries `status`
     };
@@ -29,6 +30,7 @@ struct DilutorFault {
     int device = 0;        // 1 pump, 3 valve; 0 = either
     bool queries = true;   // applies to queries (true) or to commands (false)
     int times = 1;
+    int skip = 0;          // answers it lets pass unchanged before it applies
     int at = 0;
     double seconds = 0;
     unsigned char status = 0x60;
@@ -46,6 +48,7 @@ struct DilutorFault {
     DilutorFault ToDevice(int device) const;
     DilutorFault OnCommands() const;
     DilutorFault Times(int n) const;
+    DilutorFault Skipping(int answers) const;
 };
 
 class DilutorSimulator : public SimDevice {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -136,6 +137,22 @@ TEST_F(SerialPortTest, DiscardingDropsWhatTheSystemStillHolds)
     line->Write("new");
     Expect(3);
     EXPECT_EQ(port.Input(), QByteArray("new"));
+}
+
+// Pending window events run while a port is open (the long sequences let
+// them run between their steps); characters that arrive meanwhile must still
+// be counted and read, or a wait for them would never end.
+TEST_F(SerialPortTest, CharactersThatArriveWhileEventsRunAreCounted)
+{
+    Open();
+    port.SetInputLen(1);
+    line->Write("0000\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_EQ(port.InBufferCount(), 6);
+    EXPECT_EQ(port.Input(), QByteArray("0"));
+    port.SetInputLen(0);
+    EXPECT_EQ(port.Input(), QByteArray("000\r\n"));
 }
 
 TEST_F(SerialPortTest, PortNumbersStandForDevices)

@@ -84,6 +84,27 @@ INSTANTIATE_TEST_SUITE_P(Replies, DilutorReadyTest,
                                            ReadyCase{"ReadyByteLater", 3, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A query sent while the reply to the one before was still coming in is
+// answered after the ready byte. That answer is owed to the command just
+// done: it is taken before that command returns, so its ready byte cannot
+// end the poll of the next command before the pump has carried it out.
+TEST_F(DilutorLinkTest, TheLateReplyOfAnExtraQueryIsTakenBeforeTheCommandEnds)
+{
+    Bring();
+    ASSERT_TRUE(CAVRO1::OpenDilutorPort());
+    const int before = dev->Queries('1');
+    // The first reply stops after FF 02 30 for 10 s (40 ms), so a second query
+    // goes out; the ready answer to it comes 25 s (100 ms) after the first.
+    dev->Inject(DilutorFault::SplitAt(3, 10.0).ToDevice(1));
+    dev->Inject(DilutorFault::SplitAt(0, 25.0).ToDevice(1).Skipping(1));
+    ASSERT_TRUE(CAVRO1::SendPumpCommand(1, QStringLiteral("IS10A0R")));  // no travel
+    EXPECT_EQ(dev->Queries('1') - before, 2);
+    ASSERT_TRUE(CAVRO1::SendPumpCommand(1, QStringLiteral("IS20A3000R")));  // 29 s of travel
+    EXPECT_GE(dev->DeviceNow(), dev->BusyUntil(1));  // returned only once the motion was over
+    EXPECT_EQ(dev->Pump().position, 3000);
+    EXPECT_TRUE(dev->Violations().isEmpty()) << dev->Violations().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(DilutorLinkTest, BusyAnswersAreQueriedAgain)
 {
     Bring();
