@@ -41,6 +41,16 @@ void Settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// Bounds a wait of the default modal runner: should the window never close,
+// the wait ends after a while and the test fails instead of hanging.
+void BoundModalWait(Form& w)
+{
+    QTimer::singleShot(5000, &w, [&w] {
+        ADD_FAILURE() << "the modal wait did not end";
+        emit w.Closed();
+    });
+}
+
 class Dialog : public Form {
   public:
     Dialog() : Form(Kind::Dialog)
@@ -261,6 +271,7 @@ TEST_F(FormsTest, TheDefaultRunnerWaitsUntilTheWindowIsClosed)
     Dialog& d = Forms::Get<Dialog>();
     // The analyst's click arrives while the modal loop runs.
     QTimer::singleShot(0, &d, [&d] { d.OK->click(); });
+    BoundModalWait(d);
     d.ShowModal();
     EXPECT_FALSE(Forms::IsLoaded<Dialog>());
     EXPECT_TRUE(Take().contains("OK_Click"));
@@ -315,6 +326,7 @@ TEST_F(FormsTest, HidingAModalWindowEndsTheWaitAndKeepsItsState)
         d.Box->setText(QStringLiteral("kept"));
         d.Other->click();
     });
+    BoundModalWait(d);
     d.ShowModal();  // the default runner
     EXPECT_TRUE(Forms::IsLoaded<Dialog>());
     EXPECT_FALSE(d.IsShown());
