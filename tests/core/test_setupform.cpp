@@ -24,6 +24,7 @@
 #include "method/kob.h"
 #include "support/files.h"
 #include "support/scripted_platform.h"
+#include "support/startup.h"
 
 using namespace kobrix;
 using namespace kobrix::test;
@@ -49,7 +50,6 @@ class SetupForm : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        startDir = QDir::currentPath();
         KOB1::ResetState();
         ASSERT_TRUE(QDir::setCurrent(temp.Path()));
         here = QDir::currentPath();
@@ -60,7 +60,6 @@ class SetupForm : public ::testing::Test {
     void TearDown() override
     {
         Forms::DestroyAll();
-        QDir::setCurrent(startDir);
         KOB1::ResetState();
     }
 
@@ -103,7 +102,7 @@ class SetupForm : public ::testing::Test {
     }
 
     TempFolder temp;
-    QString startDir;
+    CurrentFolderKeeper keeper;  // before the folder goes
     QString here;
     ScriptedPlatform sys;  // its screen is 1024 x 768 pixels
 };

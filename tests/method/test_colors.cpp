@@ -21,6 +21,7 @@
 #include "method/method_file.h"
 #include "support/files.h"
 #include "support/scripted_platform.h"
+#include "support/startup.h"
 
 using namespace kobrix;
 using namespace kobrix::test;
@@ -152,7 +153,6 @@ class ColorsTest : public ::testing::Test {
     {
         KOB1::ResetState();
         // The start-up folder of the main window: DATA, METHODS, preferences.
-        previousDir_ = QDir::currentPath();
         QDir(folder_.Path()).mkdir(QStringLiteral("DATA"));
         QDir(folder_.Path()).mkdir(QStringLiteral("METHODS"));
         WriteBytes(folder_.File(QStringLiteral("KOBRIX.PRF")),
@@ -168,12 +168,11 @@ class ColorsTest : public ::testing::Test {
     void TearDown() override
     {
         Forms::DestroyAll();
-        QDir::setCurrent(previousDir_);
     }
 
     ScriptedPlatform sys;
     TempFolder folder_;
-    QString previousDir_;
+    CurrentFolderKeeper keeper_;  // before the folder goes
 };
 
 // ---------------------------------------------------------------- names

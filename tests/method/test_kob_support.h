@@ -24,6 +24,7 @@
 #include "method/kob.h"
 #include "support/files.h"
 #include "support/scripted_platform.h"
+#include "support/startup.h"
 
 namespace kobrix::test {
 
@@ -38,7 +39,6 @@ class KobTest : public ::testing::Test {
     void SetUp() override
     {
         KOB1::ResetState();
-        previousFolder_ = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(folder.Path()));
         sys.SetClock(2, 3, 2004, 5, 6, 7);
         runner_ = std::make_unique<Forms::ModalRunnerGuard>([this](Form& w) { RunModal(w); });
@@ -50,7 +50,6 @@ class KobTest : public ::testing::Test {
         ASPorts().cavrocom.SetPortOpen(false);
         runner_.reset();
         Forms::DestroyAll();
-        QDir::setCurrent(previousFolder_);
         KOB1::ResetState();
     }
 
@@ -155,7 +154,7 @@ class KobTest : public ::testing::Test {
     ScriptedPlatform sys;
 
   private:
-    QString previousFolder_;
+    CurrentFolderKeeper keeper_;  // before the folder goes
     std::unique_ptr<Forms::ModalRunnerGuard> runner_;
 };
 
