@@ -137,6 +137,10 @@
 //   a window with a layout and no size of its own takes its natural size).
 //   The screen size comes from Sys().ScreenWidthTwips()/ScreenHeightTwips().
 //
+// MORE CONTROLS
+//   The picture box (status panels, plots, pictures used as buttons):
+//   core/forms_picture.h. Each such header is the manual of its control.
+//
 // VERSION
 //   kobrix::App::Major, Minor, Revision: the program's version numbers.
 #include <QList>
