@@ -4,6 +4,7 @@
 
 #include "core/forms.h"
 #include "core/main_form.h"
+#include "core/qt_platform.h"
 #include "method/kob.h"
 
 int main(int argc, char** argv)
@@ -20,6 +21,9 @@ int main(int argc, char** argv)
     // The program ends when its shell MAIN is closed (or through
     // Sys().EndProgram), not when some window happens to be the last one.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    static kobrix::QtPlatform platform;  // outlives every window
+    kobrix::SetPlatform(&platform);
 
     // The forms runtime opens the MDI parent first ...
     MAIN::Instance().ShowModeless();

@@ -1,19 +1,19 @@
 #include "core/platform.h"
 
-#include "core/qt_platform.h"
+#include <QtGlobal>
 
 namespace kobrix {
 
 namespace {
-QtPlatform& Default()
-{
-    static QtPlatform platform;
-    return platform;
-}
 Platform* current = nullptr;
 }  // namespace
 
-Platform& Sys() { return current ? *current : Default(); }
+Platform& Sys()
+{
+    if (!current)
+        qFatal("KOBRIX: no platform installed");
+    return *current;
+}
 
 Platform* SetPlatform(Platform* platform)
 {

@@ -2,7 +2,8 @@
 // The one seam through which the program asks anything of a person or of the
 // platform: message and input boxes, the file dialog, the printer, the beep,
 // the busy pointer, pending events, the clock and the end of the program.
-// The program runs on the Qt implementation; tests install a scripted one.
+// The program installs the Qt implementation (core/qt_platform.h) at its
+// start; tests install a scripted one.
 #include <QString>
 #include <QStringList>
 
@@ -76,9 +77,10 @@ class Platform {
     [[noreturn]] virtual void EndProgram() = 0;
 };
 
-// The platform in use; the Qt one unless a test has installed another.
+// The platform in use. Asking for it before one is installed is a
+// programming error and ends the program with a message.
 Platform& Sys();
-// Installs a platform (nullptr goes back to the Qt one); returns the previous.
+// Installs a platform (nullptr: none); returns the previous one.
 Platform* SetPlatform(Platform* platform);
 
 // The start of a Qt filter text, "Selected Files (*.MTH)|*.MTH|All files (*.*)|*.*",

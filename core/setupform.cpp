@@ -11,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,7 +26,6 @@
 #include "core/plate_file.h"
 #include "core/platform.h"
 #include "core/prefs_file.h"
-#include "method/kob.h"
 
 using namespace kobrix;
 
@@ -576,12 +576,23 @@ void SETUPFORM::OpenFile_Click() { ChooseTrayGeometryFile(); }
 
 bool SETUPFORM::ReadTrayGeometryFile(const QString& path) { return kobrix::ReadTrayGeometryFile(path); }
 
+namespace {
+QPointer<QLabel>& TrayFileCaption()
+{
+    static QPointer<QLabel> caption;
+    return caption;
+}
+}  // namespace
+
+void SETUPFORM::SetTrayFileCaption(QLabel* caption) { TrayFileCaption() = caption; }
+
 void SETUPFORM::ChooseTrayGeometryFile()
 {
     const QString chosen = ChooseAndReadTrayGeometryFile(KOB1::Prefs.MethodsDir);
     if (chosen.isEmpty())
         return;
-    Forms::Get<KOB>().TGFile->setText(chosen);
+    if (TrayFileCaption())
+        TrayFileCaption()->setText(chosen);
     KOB1::CurMethod.ASSettings.TrayGeometryFile = chosen;
     Filename->setText(chosen);
 }

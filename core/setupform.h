@@ -136,9 +136,14 @@ class SETUPFORM : public kobrix::Form {
     // The plate description file reader of this window (core/plate_file.h).
     bool ReadTrayGeometryFile(const QString& path);
     // "Choose File": the Open dialog in Prefs.MethodsDir; a file read whole
-    // is shown in KOB.TGFile and Filename and kept in
-    // CurMethod.ASSettings.TrayGeometryFile.
+    // is shown in Filename and in the caption set below (KOB.TGFile) and kept
+    // in CurMethod.ASSettings.TrayGeometryFile.
     void ChooseTrayGeometryFile();
+
+    // The main window's caption of the plate description file, which "Choose
+    // File" writes too. The main window lives above this dialog and hands it
+    // over when it is built; the caption going away clears it.
+    static void SetTrayFileCaption(QLabel* caption);
 
   public slots:
     void Machine_Click(int Index);

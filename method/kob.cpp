@@ -114,6 +114,7 @@ KOB::KOB() : Form(Kind::MdiChild)
     setObjectName(QStringLiteral("KOB"));
     setWindowTitle(QString());  // the shell carries the program's title
     BuildFiles();
+    SETUPFORM::SetTrayFileCaption(TGFile);
     BuildMethodGroups();
     BuildMenus();
 

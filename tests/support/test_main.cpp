@@ -1,13 +1,12 @@
-// Test main: a QApplication for the widget tests (offscreen when CTest or the
-// caller has not chosen a platform), then every test.
-#include <QApplication>
+// Test main of the window-free tests: an event loop of Qt Core (the serial
+// ports' notifiers run in it), no window system, no platform until a test
+// installs the scripted one.
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
