@@ -139,7 +139,8 @@
 //
 // MORE CONTROLS
 //   The picture box (status panels, plots, pictures used as buttons):
-//   core/forms_picture.h. Each such header is the manual of its control.
+//   core/forms_picture.h; the grid (the run's results table):
+//   core/forms_grid.h. Each such header is the manual of its control.
 //
 // VERSION
 //   kobrix::App::Major, Minor, Revision: the program's version numbers.
