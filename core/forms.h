@@ -140,7 +140,9 @@
 // MORE CONTROLS
 //   The picture box (status panels, plots, pictures used as buttons):
 //   core/forms_picture.h; the grid (the run's results table):
-//   core/forms_grid.h. Each such header is the manual of its control.
+//   core/forms_grid.h; the keystroke checks of the entry boxes:
+//   core/entry_boxes.h (window-free half core/entry_checks.h). Each such
+//   header is the manual of its control.
 //
 // VERSION
 //   kobrix::App::Major, Minor, Revision: the program's version numbers.

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "core/autosampler_link.h"
+#include "core/entry_boxes.h"
 #include "core/kob1.h"
 #include "core/numtext.h"
 #include "core/platform.h"
@@ -23,56 +24,9 @@ using namespace kobrix;
 
 namespace {
 
-const char* const kNumeric = "Answer must be numeric.  Please try again.";
-const char* const kPositiveInteger = "Answer must be a positive integer.  Please try again.";
-
-void ErrorBox(const QString& text) { Sys().MsgBox(text, vbOKOnly | vbExclamation, QStringLiteral("KOBRIX ERROR")); }
-
-// The whole text of the box selected; the focus stays where it is.
-void SelectText(QLineEdit* box) { box->setSelection(0, int(box->text().size())); }
-
-// A rejected keystroke: the row's message, then the text selected.
-void Reject(QLineEdit* box, const char* message)
-{
-    ErrorBox(QString::fromLatin1(message));
-    SelectText(box);
-}
-
-// A box holding a Single: a number is stored (a value beyond the Single's
-// range is not, the field keeping its value); an empty text stores the
-// sentinel silently, or with the message when `emptyTold`; any other text
-// stores the sentinel with the numeric message.
-void SingleBox(QLineEdit* box, Single& field, Single sentinel, bool emptyTold = false)
-{
-    const QString text = box->text();
-    double v = 0;
-    if (ParseNumber(text, v)) {
-        Single s = 0;
-        if (ToSingle(v, s))
-            field = s;
-        return;
-    }
-    field = sentinel;
-    if (!text.isEmpty() || emptyTold)
-        Reject(box, kNumeric);
-}
-
-// A box holding a whole number (halves to even); a value outside the 16-bit
-// range is not stored.
-void WholeBox(QLineEdit* box, Integer& field, const char* message)
-{
-    const QString text = box->text();
-    double v = 0;
-    if (ParseNumber(text, v)) {
-        Integer n = 0;
-        if (ToInteger(v, n))
-            field = n;
-        return;
-    }
-    field = -1;
-    if (!text.isEmpty())
-        Reject(box, message);
-}
+// The shared entry-box reports under this screen's names.
+void (&ErrorBox)(const QString&) = EntryErrorBox;
+void (&SelectText)(QLineEdit*) = SelectAllText;
 
 // The value of a text as the voltage option reads it: 0 when it is empty or
 // no number.
@@ -94,17 +48,8 @@ int Abs(int v) { return v < 0 ? -v : v; }
 void KOB::nColors_Box_Change()
 {
     using namespace KOB1;
-    const QString text = nColors_Box->text();
-    double v = 0;
-    if (!ParseNumber(text, v)) {
-        CurMethod.NumColors = -1;
-        if (!text.isEmpty())
-            Reject(nColors_Box, kNumeric);
+    if (!IsNumberEntry(WholeBox(nColors_Box, CurMethod.NumColors, -1)))
         return;
-    }
-    Integer n = 0;
-    if (ToInteger(v, n))
-        CurMethod.NumColors = n;
     if (CurMethod.NumColors < 1 || CurMethod.NumColors > MaxColors) {
         ErrorBox(QStringLiteral("Number of colors must be between 1 and ") + PlainInt(MaxColors) +
                  QStringLiteral("."));
@@ -117,29 +62,16 @@ void KOB::nColors_Box_Change()
 
 void KOB::ScnSpd_Box_Change()
 {
-    using namespace KOB1;
-    const QString text = ScnSpd_Box->text();
-    double v = 0;
-    if (ParseNumber(text, v)) {
-        Single s = 0;
-        if (ToSingle(v, s))
-            CurMethod.ScanSpeed = s;
-        return;
-    }
-    if (text.trimmed() == QLatin1String("-"))
+    if (ScnSpd_Box->text().trimmed() == QLatin1String("-"))
         return;  // the start of a negative speed
-    CurMethod.ScanSpeed = 0;
-    if (text.isEmpty())
-        return;
-    Sys().Beep();
-    Reject(ScnSpd_Box, kNumeric);
+    SingleBox(ScnSpd_Box, KOB1::CurMethod.ScanSpeed, 0, EntryRule().Beep());
 }
 
 void KOB::RdTime_Box_Change() { SingleBox(RdTime_Box, KOB1::CurMethod.ReadTime, 0); }
 void KOB::RdTimePures_Box_Change() { SingleBox(RdTimePures_Box, KOB1::CurMethod.ReadTimePures, 0); }
 void KOB::ExSlSync_Box_Change() { SingleBox(ExSlSync_Box, KOB1::CurMethod.SynchExSl, 0); }
 void KOB::EmSlSync_Box_Change() { SingleBox(EmSlSync_Box, KOB1::CurMethod.SynchEmSl, 0); }
-void KOB::ScanLL_Box_Change() { SingleBox(ScanLL_Box, KOB1::CurMethod.LowerLimit, -1, true); }
+void KOB::ScanLL_Box_Change() { SingleBox(ScanLL_Box, KOB1::CurMethod.LowerLimit, -1, EntryRule().EmptyTold()); }
 void KOB::ScanUL_Box_Change() { SingleBox(ScanUL_Box, KOB1::CurMethod.UpperLimit, -1); }
 void KOB::ScanOff_Box_Change() { SingleBox(ScanOff_Box, KOB1::CurMethod.MonochromatorOffset, -1); }
 void KOB::ScanDInt_Box_Change() { SingleBox(ScanDInt_Box, KOB1::CurMethod.ScanDataInterval, -1); }
@@ -147,17 +79,8 @@ void KOB::ScanDInt_Box_Change() { SingleBox(ScanDInt_Box, KOB1::CurMethod.ScanDa
 void KOB::PMTVoltage_Change()
 {
     using namespace KOB1;
-    const QString text = PMTVoltage->text();
-    double v = 0;
-    if (!ParseNumber(text, v)) {
-        CurMethod.PMTVoltage = -1;
-        if (!text.isEmpty())
-            Reject(PMTVoltage, kNumeric);
+    if (!IsNumberEntry(SingleBox(PMTVoltage, CurMethod.PMTVoltage, -1)))
         return;
-    }
-    Single s = 0;
-    if (ToSingle(v, s))
-        CurMethod.PMTVoltage = s;
     if (CurMethod.PMTVoltage < 0 || CurMethod.PMTVoltage > 900) {
         ErrorBox(QStringLiteral("PMT voltage must be between 0 and 900."));
         CurMethod.PMTVoltage = -1;
@@ -174,8 +97,16 @@ void KOB::AmtSolv_Box_Change()
     SingleBox(AmtSolv_Box, CurMethod.AmtSolvent, -1);
 }
 
-void KOB::NumReps_Box_Change() { WholeBox(NumReps_Box, KOB1::CurMethod.Repetitions, kPositiveInteger); }
-void KOB::swell_box_Change() { WholeBox(swell_box, KOB1::CurMethod.StartSampleNumber, kPositiveInteger); }
+void KOB::NumReps_Box_Change()
+{
+    WholeBox(NumReps_Box, KOB1::CurMethod.Repetitions, -1, EntryRule(kEntryPositiveInteger));
+}
+
+void KOB::swell_box_Change()
+{
+    WholeBox(swell_box, KOB1::CurMethod.StartSampleNumber, -1, EntryRule(kEntryPositiveInteger));
+}
+
 void KOB::Op_Box_Change() { KOB1::CurMethod.Operator = Op_Box->text(); }
 void KOB::sampid_box_Change() { KOB1::CurMethod.StudyId = sampid_box->text(); }
 
