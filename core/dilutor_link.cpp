@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 
+#include "core/busy_pointer.h"
 #include "core/kob1.h"
 #include "core/link_ports.h"
 #include "core/platform.h"
@@ -16,14 +17,6 @@ using namespace kobrix;
 namespace {
 
 SerialControl& Port() { return ASPorts().cavrocom; }
-
-// The busy pointer for the length of one command.
-struct BusyPointer {
-    BusyPointer() { Sys().SetBusy(true); }
-    ~BusyPointer() { Sys().SetBusy(false); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
 
 }  // namespace
 
@@ -154,7 +147,7 @@ bool SendPumpCommand(Integer device, const QString& command)
     SerialControl& port = Port();
     if (frame.isEmpty() || !port.PortOpen())
         return false;
-    BusyPointer busy;
+    BusyPointer busy;  // the pointer for the length of one command
     port.SetInBufferCount(0);
     port.Output(frame);
     int owed = 1;  // the command's own reply

@@ -281,6 +281,9 @@ void CommFailureHalt()
 {
     Sys().MsgBox(QStringLiteral("Communication with the fluorimeter has failed.  Program halted."),
                  vbOKOnly + vbExclamation, QStringLiteral("KOBRIX COMMUNICATION ERROR"));
+    // The results printed so far leave the printer before the program goes.
+    if (IsSet(CurMethod.PrintResults))
+        Sys().EndDoc();
     Sys().EndProgram();
     std::terminate();  // EndProgram never returns
 }

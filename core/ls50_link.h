@@ -107,7 +107,8 @@ void ReadLS50Record(SerialControl& port, QString& ex, QString& em, QString& valu
 void DrainLS50Input(SerialControl& port);
 
 // "Communication with the fluorimeter has failed.  Program halted." (OK box,
-// exclamation, "KOBRIX COMMUNICATION ERROR"), then the program ends at once.
+// exclamation, "KOBRIX COMMUNICATION ERROR"); then the print job is ended
+// when results are printed (CurMethod.PrintResults), and the program ends.
 [[noreturn]] void CommFailureHalt();
 
 }  // namespace KOB1
