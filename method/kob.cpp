@@ -30,6 +30,7 @@
 #include "core/setupform.h"
 #include "method/colors.h"
 #include "method/method_file.h"
+#include "run/band_colors.h"
 
 using namespace kobrix;
 
@@ -525,8 +526,7 @@ void KOB::Form_Load()
     if (IsSet(Prefs.AutoSampler))
         TGFile->setText(CurMethod.ASSettings.TrayGeometryFile);
 
-    // The band colours of the spectra (KOB1::InitBandColors) are filled here
-    // once the run window's plot exists.
+    KOB1::InitBandColors();  // the colours of the spectra's wavelength bands
 
     SolventBlankPending = False;
     ValidationDB.DbHeaderLines = 3;

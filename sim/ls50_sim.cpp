@@ -1,5 +1,6 @@
 #include "sim/ls50_sim.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QRegularExpression>
@@ -116,6 +117,12 @@ LS50Fault LS50Fault::WrongEchoBy(double dEx, double dEm)
     LS50Fault f = Of(WrongEcho);
     f.dEx = dEx;
     f.dEm = dEm;
+    return f;
+}
+LS50Fault LS50Fault::StreamCutAfter(int values)
+{
+    LS50Fault f = Of(CutStream);
+    f.at = values;
     return f;
 }
 LS50Fault LS50Fault::For(const QByteArray& mnemonic) const
@@ -332,6 +339,18 @@ LS50Simulator::Reply LS50Simulator::Execute(const QByteArray& line,
         arg = line.mid(4);
     }
     double v = 0;
+    // Values of a scan or time drive that are sent (-1: all of them).
+    int streamValues = -1;
+    for (const LS50Fault& f : faults)
+        if (f.kind == LS50Fault::CutStream)
+            streamValues = std::max(f.at, 0);
+    auto stream = [&](const QByteArray& text, double pause) {
+        if (streamValues == 0)
+            return;
+        if (streamValues > 0)
+            --streamValues;
+        r.follow.push_back({text, pause});
+    };
 
     if (code == "RE") {
         if (arg != "0" && arg != "1")
@@ -427,11 +446,11 @@ LS50Simulator::Reply LS50Simulator::Execute(const QByteArray& line,
         r.follow.push_back({HeaderRecord(steps + 1, scanInterval_, faults), 0.1});
         if (!scanValues_.empty()) {
             for (double value : scanValues_)
-                r.follow.push_back({ValueText(value) + "\r\n", perPoint});
+                stream(ValueText(value) + "\r\n", perPoint);
         } else {
             for (int k = 0; k <= steps; ++k) {
                 const double wl = low + k * scanInterval_;
-                r.follow.push_back({ValueText(IntensityAt(wl, wl + offset)) + "\r\n", perPoint});
+                stream(ValueText(IntensityAt(wl, wl + offset)) + "\r\n", perPoint);
             }
         }
         state_.ex = high;
@@ -455,7 +474,7 @@ LS50Simulator::Reply LS50Simulator::Execute(const QByteArray& line,
             const double value = driveValues_.empty()
                                      ? IntensityAt(state_.ex, state_.em)
                                      : driveValues_[size_t(k) % driveValues_.size()];
-            r.follow.push_back({ValueText(value) + "\r\n", every});
+            stream(ValueText(value) + "\r\n", every);
         }
     } else {
         return fail("0002");

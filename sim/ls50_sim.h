@@ -39,6 +39,7 @@ struct LS50Fault {
         RecordStatus,  // the data or header record ends with `status`
         WrongEcho,     // the record echoes excitation + dEx, emission + dEm
         OtherModel,    // the record has the other model's field count
+        CutStream,     // the value stream of a scan or time drive stops after `at` values
     };
     Kind kind = Silence;
     QByteArray command;  // the command it applies to ("$RD"); "" = any
@@ -67,6 +68,7 @@ struct LS50Fault {
     static LS50Fault RecordWithStatus(const QByteArray& code);
     static LS50Fault WrongEchoBy(double dEx, double dEm);
     static LS50Fault OtherModelRecord() { return Of(OtherModel); }
+    static LS50Fault StreamCutAfter(int values);
     LS50Fault For(const QByteArray& mnemonic) const;
     LS50Fault Times(int n) const;
 };
