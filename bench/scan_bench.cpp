@@ -28,6 +28,7 @@
 #include "run/band_colors.h"
 #include "run/run_sequences.h"
 #include "sim/ls50_sim.h"
+#include "bench_platform.h"
 
 using namespace kobrix;
 
@@ -35,30 +36,6 @@ namespace {
 
 // The simulator's own durations vanish at this scale; only the wire counts.
 constexpr double kScale = 1e-6;
-
-class BenchPlatform : public Platform {
-  public:
-    int MsgBox(const QString& text, int, const QString& title) override
-    {
-        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
-        return vbOK;
-    }
-    QString InputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QString FileDialog(const FileDialogRequest&) override { return {}; }
-    void Beep() override {}
-    void SetBusy(bool) override {}
-    void DoEvents() override { QCoreApplication::processEvents(); }
-    void PrintLine(const QString&) override {}
-    void EndDoc() override {}
-    ClockStamp Now() override { return {}; }
-    int ScreenWidthTwips() override { return 0; }
-    int ScreenHeightTwips() override { return 0; }
-    [[noreturn]] void EndProgram() override
-    {
-        std::fprintf(stderr, "program ended\n");
-        std::_Exit(2);
-    }
-};
 
 // The plot box: an image of the plot's size in pixels, points drawn into it
 // one by one.

@@ -22,36 +22,12 @@
 #include "core/platform.h"
 #include "core/serial_port.h"
 #include "sim/ls50_sim.h"
+#include "bench_platform.h"
 
 using namespace kobrix;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// Messages go to the terminal; the benchmark has no windows.
-class BenchPlatform : public Platform {
-  public:
-    int MsgBox(const QString& text, int, const QString& title) override
-    {
-        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
-        return vbOK;
-    }
-    QString InputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QString FileDialog(const FileDialogRequest&) override { return {}; }
-    void Beep() override {}
-    void SetBusy(bool) override {}
-    void DoEvents() override {}
-    void PrintLine(const QString&) override {}
-    void EndDoc() override {}
-    ClockStamp Now() override { return {}; }
-    int ScreenWidthTwips() override { return 0; }
-    int ScreenHeightTwips() override { return 0; }
-    [[noreturn]] void EndProgram() override
-    {
-        std::fprintf(stderr, "program ended\n");
-        std::_Exit(2);
-    }
-};
 
 double CpuSeconds()
 {

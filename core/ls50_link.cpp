@@ -23,16 +23,6 @@ QByteArray Latin1(const QString& text) { return text.toLatin1(); }
 QByteArray Plain(Single v) { return Latin1(PlainSingle(v)); }
 QByteArray OneDecimal(Single v) { return Latin1(FormatPattern(double(v), QStringLiteral("0.0"))); }
 
-// The time left of a time-out, capped at one short wait.
-int NextWait(const QElapsedTimer& since, int limitMs)
-{
-    const qint64 left = limitMs - since.elapsed();
-    const int poll = LinkTiming().pollMs;
-    if (left <= 0)
-        return 1;
-    return int(std::min<qint64>(left + 1, poll));
-}
-
 }  // namespace
 
 const QString BadField = QStringLiteral("Bad**");

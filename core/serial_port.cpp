@@ -308,6 +308,14 @@ LinkTimeouts& LinkTiming()
     return timing;
 }
 
+int NextWait(const QElapsedTimer& since, qint64 limitMs)
+{
+    const qint64 left = limitMs - since.elapsed();
+    if (left <= 0)
+        return 1;
+    return int(std::min<qint64>(left + 1, LinkTiming().pollMs));
+}
+
 void ReportPortError(const SerialControl& port)
 {
     Sys().MsgBox(port.LastError(), vbOKOnly + vbExclamation,

@@ -14,6 +14,7 @@
 
 #include "core/types.h"
 
+class QElapsedTimer;
 class QSerialPort;
 
 namespace kobrix {
@@ -104,6 +105,10 @@ struct LinkTimeouts {
     int pollMs = 10;             // one wait for characters (a wake-up costs processor time)
 };
 LinkTimeouts& LinkTiming();
+
+// The next short wait of a wait with a time-out: the time left of `limitMs`
+// since `since` started (at least 1 ms), at most one pollMs.
+int NextWait(const QElapsedTimer& since, qint64 limitMs);
 
 // Shows the control's LastError() in an OK box with the exclamation icon and
 // the title "KOBRIX COMMUNICATION ERROR".

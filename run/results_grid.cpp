@@ -141,6 +141,18 @@ ResultsAreaLayout LayoutResultsArea(const MethodRecord& m)
     ResultsAreaLayout l;
     l.kind = KindOfMethod(m);
     const bool many = m.NumColors > 12;
+    // The plot of `height` twips with its value label and limit labels below.
+    auto plot = [&l](int height, int yMinTop, int limitsTop) {
+        l.syncFrameShown = true;
+        l.spectraTop = 195;
+        l.spectraWidth = 8625;
+        l.spectraHeight = height;
+        l.yMinTop = yMinTop;
+        l.yMinLeft = 210;
+        l.minValTop = l.maxValTop = limitsTop;
+        l.minValLeft = 525;
+        l.maxValLeft = 8600;
+    };
     switch (l.kind) {
     case RunMethodKind::FixedOnly:
         l.gridShown = true;
@@ -148,31 +160,13 @@ ResultsAreaLayout LayoutResultsArea(const MethodRecord& m)
         l.gridRows = many ? 15 : 16;
         break;
     case RunMethodKind::SynchOnly:
-        l.syncFrameShown = true;
-        l.spectraTop = 195;
-        l.spectraWidth = 8625;
-        l.spectraHeight = 4065;
-        l.yMinTop = 4035;
-        l.yMinLeft = 210;
-        l.minValTop = 4370;
-        l.minValLeft = 525;
-        l.maxValTop = 4370;
-        l.maxValLeft = 8600;
+        plot(4065, 4035, 4370);
         break;
     case RunMethodKind::Both:
         l.gridShown = true;
         l.grid = {120, 2835, 9280, 2075};
         l.gridRows = many ? 6 : 7;
-        l.syncFrameShown = true;
-        l.spectraTop = 195;
-        l.spectraWidth = 8625;
-        l.spectraHeight = 2025;
-        l.yMinTop = 2010;
-        l.yMinLeft = 210;
-        l.minValTop = 2255;
-        l.minValLeft = 525;
-        l.maxValTop = 2255;
-        l.maxValLeft = 8600;
+        plot(2025, 2010, 2255);
         break;
     }
     return l;

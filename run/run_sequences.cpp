@@ -30,15 +30,6 @@ bool Cuvette() { return CurMethod.DeliveryMethod == 1; }
 
 QString OneDecimal(double v) { return FormatPattern(v, QStringLiteral("0.0")); }
 
-// The time left of a wait, capped at one short wait on the port.
-int NextWait(const QElapsedTimer& since, qint64 limitMs)
-{
-    const qint64 left = limitMs - since.elapsed();
-    if (left <= 0)
-        return 1;
-    return int(std::min<qint64>(left + 1, LinkTiming().pollMs));
-}
-
 // The echoed position is within 0.15 nm (the single-precision 0.15) of the
 // one set; a text that is no number never is.
 bool EchoWithin(const QString& echoed, Single expected)

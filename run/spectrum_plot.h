@@ -14,6 +14,10 @@ namespace kobrix {
 // The plot box as the plot routines draw into it. Coordinates are in the
 // user scale last set: the left edge `left`, the top edge `top`, `width` to
 // the right and `height` downward (negative: the values grow upward).
+// Over the forms layer's PictureBox: SetScale is Scale(left, top, left +
+// width, top + height); Clear is Cls with AutoRedraw on for the call (so the
+// redraw memory is emptied too); SetRedrawMemory is SetAutoRedraw; DrawPoint
+// is PSet(x, y, colour).
 class PlotCanvas {
   public:
     virtual ~PlotCanvas() = default;
