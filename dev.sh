@@ -7,7 +7,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 caller="$PWD"
 build="${KOBRIX_BUILD_DIR:-$here/build}"
 
-packages=(cmake g++ make qt6-base-dev qt6-serialport-dev libgtest-dev libgl-dev locales xvfb xauth)
+packages=(cmake g++ make qt6-base-dev qt6-serialport-dev libgtest-dev libgl-dev locales xvfb xauth poppler-utils)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -21,6 +21,7 @@ class BenchPlatform : public Platform {
     void SetBusy(bool) override {}
     void DoEvents() override {}
     void PrintLine(const QString&) override {}
+    void NewPage() override {}
     void EndDoc() override {}
     ClockStamp Now() override { return {}; }
     int ScreenWidthTwips() override { return 0; }

@@ -63,9 +63,11 @@ class Platform {
     // Lets the window system serve pending events (repaint, keys, menus).
     virtual void DoEvents() = 0;
 
-    // The default printer: one text line (already laid out in columns), and
-    // the end of the document.
+    // The default printer: one text line (already laid out in columns, for a
+    // fixed-pitch font), a new page (nothing when the current page is still
+    // empty), and the end of the document. The first line starts a document.
     virtual void PrintLine(const QString& line) = 0;
+    virtual void NewPage() = 0;
     virtual void EndDoc() = 0;
 
     virtual ClockStamp Now() = 0;

@@ -5,17 +5,18 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
-#include <QFont>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <cstdio>
 #include <cstdlib>
+
+#include "core/print_document.h"
 
 namespace kobrix {
 
@@ -49,6 +50,7 @@ class ModalMessageBox : public QMessageBox {
 
 }  // namespace
 
+QtPlatform::QtPlatform() = default;
 QtPlatform::~QtPlatform() = default;
 
 int QtPlatform::MsgBox(const QString& text, int style, const QString& title)
@@ -180,46 +182,56 @@ void QtPlatform::DoEvents()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void QtPlatform::PrintLine(const QString& line) { pending_ << line; }
+bool QtPlatform::StartDocument()
+{
+    if (document_)
+        return document_->IsActive();
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        // No printer configured: the document is kept as a PDF in the
+        // working folder, a new file for each document.
+        const QString stem = QStringLiteral("KOBRIX-PRINT-%1")
+                                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+        QString path = QDir::current().filePath(stem + QStringLiteral(".pdf"));
+        for (int n = 2; QFileInfo::exists(path); ++n)
+            path = QDir::current().filePath(stem + QStringLiteral("-%1.pdf").arg(n));
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        std::fprintf(stderr, "KOBRIX: no default printer; document written to %s\n", qPrintable(path));
+        if (!toldNoPrinter_) {
+            toldNoPrinter_ = true;
+            MsgBox(QStringLiteral("No printer is set up.  The printed results are kept as PDF files in ") +
+                       QDir::currentPath() + QStringLiteral("."),
+                   vbOKOnly, QStringLiteral("KOBRIX"));
+        }
+    }
+    document_ = std::make_unique<PrintDocument>(std::move(printer));
+    if (document_->Start())
+        return true;
+    MsgBox(QStringLiteral("The printer could not be started.  The printed results of this document are lost."),
+           vbOKOnly | vbExclamation, QStringLiteral("KOBRIX"));
+    return false;
+}
+
+void QtPlatform::PrintLine(const QString& line)
+{
+    if (StartDocument())
+        document_->Line(line);
+}
+
+void QtPlatform::NewPage()
+{
+    // A document not yet started begins on a page of its own anyway.
+    if (document_)
+        document_->NewPage();
+}
 
 void QtPlatform::EndDoc()
 {
-    if (pending_.isEmpty())
+    if (!document_)
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    if (QPrinterInfo::defaultPrinter().isNull()) {
-        // No printer configured: keep the document as a PDF beside the log.
-        const QString path = QDir::current().filePath(
-            QStringLiteral("KOBRIX-PRINT-%1.pdf")
-                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        std::fprintf(stderr, "KOBRIX: no default printer; document written to %s\n",
-                     qPrintable(path));
-    }
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        std::fprintf(stderr, "KOBRIX: the printer could not be started; %lld lines not printed\n",
-                     static_cast<long long>(pending_.size()));
-        pending_.clear();
-        return;
-    }
-    QFont font(QStringLiteral("Monospace"), 10);
-    font.setStyleHint(QFont::TypeWriter);
-    painter.setFont(font);
-    const int lineHeight = painter.fontMetrics().lineSpacing();
-    const int pageHeight = painter.viewport().height();
-    int y = lineHeight;
-    for (const QString& line : pending_) {
-        if (y > pageHeight) {
-            printer.newPage();
-            y = lineHeight;
-        }
-        painter.drawText(0, y, line);
-        y += lineHeight;
-    }
-    painter.end();
-    pending_.clear();
+    document_->End();
+    document_.reset();
 }
 
 ClockStamp QtPlatform::Now()

@@ -1,14 +1,17 @@
 #pragma once
+#include <memory>
+
 #include "core/platform.h"
 
-class QPrinter;
-
 namespace kobrix {
+
+class PrintDocument;
 
 // The platform of the running program: Qt message boxes, a non-native file
 // dialog, the system clock and the default printer.
 class QtPlatform : public Platform {
   public:
+    QtPlatform();
     ~QtPlatform() override;
     int MsgBox(const QString& text, int style, const QString& title) override;
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
@@ -17,6 +20,7 @@ class QtPlatform : public Platform {
     void SetBusy(bool busy) override;
     void DoEvents() override;
     void PrintLine(const QString& line) override;
+    void NewPage() override;
     void EndDoc() override;
     ClockStamp Now() override;
     int ScreenWidthTwips() override;
@@ -24,7 +28,10 @@ class QtPlatform : public Platform {
     [[noreturn]] void EndProgram() override;
 
   private:
-    QStringList pending_;  // lines of the document not yet printed
+    // Starts the document at its first line; false when it could not start.
+    bool StartDocument();
+    std::unique_ptr<PrintDocument> document_;
+    bool toldNoPrinter_ = false;
     bool busy_ = false;
 };
 

@@ -83,6 +83,8 @@ class ScriptedPlatform : public Platform {
     void SetBusy(bool b) override { busy = b; }
     void DoEvents() override;
     void PrintLine(const QString& line) override { printed.push_back(line); }
+    // A new page shows in `printed` as a form feed of its own.
+    void NewPage() override { printed.push_back(QStringLiteral("\f")); }
     void EndDoc() override { ++endDocs; }
     ClockStamp Now() override;
     int ScreenWidthTwips() override { return 1024 * 15; }
