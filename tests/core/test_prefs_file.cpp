@@ -14,6 +14,7 @@
 #include "core/plate_file.h"
 #include "core/prefs_file.h"
 #include "support/files.h"
+#include "support/german_locale.h"
 #include "support/scripted_platform.h"
 #include "support/startup.h"
 
@@ -37,29 +38,6 @@ class PrefsFile : public ::testing::Test {
     CurrentFolderKeeper startDir;
 };
 
-// Sets a German locale for the C library and for Qt while it lives.
-class GermanLocale {
-  public:
-    GermanLocale()
-    {
-        const char* old = std::setlocale(LC_ALL, nullptr);
-        oldC_ = old ? old : "C";
-        oldQt_ = QLocale();
-        active_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    }
-    ~GermanLocale()
-    {
-        std::setlocale(LC_ALL, oldC_.c_str());
-        QLocale::setDefault(oldQt_);
-    }
-    bool Active() const { return active_; }
-
-  private:
-    std::string oldC_;
-    QLocale oldQt_;
-    bool active_ = false;
-};
 
 }  // namespace
 
