@@ -483,8 +483,8 @@ void KOB::ConnectHandlers()
     connect(UsePrn_Box, &QCheckBox::toggled, this, &KOB::UsePrn_Box_Click);
     connect(Colors_Button, &QPushButton::clicked, this, &KOB::Colors_Button_Click);
     connect(Cancel, &QPushButton::clicked, this, &KOB::Cancel_Click);
-    // "AS Setup" is connected by the autosampler dialog, "&Save As" and "OK"
-    // by the run start.
+    // "AS Setup" is connected by the autosampler dialog.
+    ConnectRunStart();
 }
 
 QString KOB::ColorsTag() const { return Colors_Button->property("Tag").toString(); }

@@ -147,6 +147,17 @@ class KOB : public kobrix::Form {
     // The six menu items a method locks, in the order the program lists them.
     void SetMethodItemsEnabled(bool enabled);
 
+    // ---- run start (kob_runstart.cpp)
+    // The data-file dialog and the creation of the run's files: -1 when the
+    // files were created, 0 when the analyst cancelled or a file could not
+    // be written (told).
+    kobrix::Flag SelectDataFile();
+    // The run's files from the chosen data-file path, their name in the
+    // DataFile label; false when a file could not be written (told).
+    bool CreateDataFiles(const QString& path);
+    // The run header on the printer; NewRun 0 marks it "  Appending Data".
+    void PrintRunHeader(kobrix::Flag NewRun);
+
   public slots:
     // menus
     void mnuNewItem_Click(int Index);
@@ -188,6 +199,9 @@ class KOB : public kobrix::Form {
     void ASSetup_Click();
     void Colors_Button_Click();
     void Cancel_Click();
+    // run start
+    void Save_Click();
+    void OKButton_Click();
 
   protected:
     void Form_Load() override;
@@ -200,6 +214,9 @@ class KOB : public kobrix::Form {
     void BuildMethodGroups();
     void BuildMenus();
     void ConnectHandlers();
+    void ConnectRunStart();
+    bool AutosamplerSettingsPass();
+    void ShowRunWindow();
     void EndProgramSteps();
     void ShowColorsModal();
 };

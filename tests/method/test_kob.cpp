@@ -17,6 +17,7 @@
 #include "core/dilutor_link.h"
 #include "core/forms_shell.h"
 #include "core/setupform.h"
+#include "support/pty.h"
 #include "test_kob_support.h"
 
 using namespace kobrix;
@@ -651,29 +652,6 @@ TEST_F(KobTest, TheHiddenKeysToggleQVOnly1AndNothingElseDoes)
 }
 
 // ============================================================ shutdown
-
-// A pseudo-terminal whose slave stands for COMn of the start-up folder.
-class Pty {
-  public:
-    Pty(const QString& folder, int port)
-    {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
-            return;
-        const QString slave = QString::fromLocal8Bit(::ptsname(master_));
-        ok_ = QFile::link(slave, folder + QStringLiteral("/COM%1").arg(port));
-    }
-    ~Pty()
-    {
-        if (master_ >= 0)
-            ::close(master_);
-    }
-    bool ok() const { return ok_; }
-
-  private:
-    int master_ = -1;
-    bool ok_ = false;
-};
 
 TEST_F(KobTest, ExitLogsStopProgramEndsThePrintJobClosesThePortsAndEnds)
 {

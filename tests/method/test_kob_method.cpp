@@ -15,6 +15,7 @@
 #include "core/numtext.h"
 #include "method/method_checks.h"
 #include "passing_method.h"
+#include "support/pty.h"
 #include "test_kob_support.h"
 
 using namespace kobrix;
@@ -597,28 +598,6 @@ TEST_F(KobMethodTest, EditColorsSizesAndOpensTheColourTable)
     EXPECT_NEAR(heightTwips, 6660 - 11 * 315, 15);
     EXPECT_TRUE(Visible(kob.IDFrame));
 }
-
-// A pseudo-terminal whose slave stands for COMn of the start-up folder.
-class Pty {
-  public:
-    Pty(const QString& folder, int port)
-    {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
-            return;
-        ok_ = QFile::link(QString::fromLocal8Bit(::ptsname(master_)), folder + QStringLiteral("/COM%1").arg(port));
-    }
-    ~Pty()
-    {
-        if (master_ >= 0)
-            ::close(master_);
-    }
-    bool ok() const { return ok_; }
-
-  private:
-    int master_ = -1;
-    bool ok_ = false;
-};
 
 TEST_F(KobMethodTest, AutosamplerSetupOpensTheLinkOnceAndLoadsTheDefaultsForACuvetteMethod)
 {

@@ -1,0 +1,38 @@
+#pragma once
+// What the run start of the main window ("&Save As" and "OK") reaches
+// beyond the main window: the run window SAMPLING, and the check of the
+// method's autosampler settings. Each installs its object here; the run
+// start calls it at its place.
+namespace kobrix {
+
+// The run window as the run start shows it.
+class RunWindowStarter {
+  public:
+    virtual ~RunWindowStarter() = default;
+    // Loads SAMPLING when it is not loaded (its load handler runs) and shows
+    // it modeless; the main window stays loaded behind it.
+    virtual void ShowRunWindow() = 0;
+};
+
+// Installs the starter (nullptr removes it); returns the previous one.
+// Without one the main window goes back to its idle screen with its
+// method-locked menu items enabled, the run's files kept.
+RunWindowStarter* SetRunWindowStarter(RunWindowStarter* starter);
+RunWindowStarter* InstalledRunWindowStarter();
+
+// KOB1.ValidateAutosamplerSettings as the run start calls it.
+class AutosamplerSettingsCheck {
+  public:
+    virtual ~AutosamplerSettingsCheck() = default;
+    // Checks CurMethod.ASSettings, tells and corrects every failure itself
+    // (and shows ASDILUTOR when it has not been opened yet); true when every
+    // check passed.
+    virtual bool ValidateAutosamplerSettings() = 0;
+};
+
+// Installs the check (nullptr removes it); returns the previous one.
+// Without one the settings count as passed.
+AutosamplerSettingsCheck* SetAutosamplerSettingsCheck(AutosamplerSettingsCheck* check);
+AutosamplerSettingsCheck* InstalledAutosamplerSettingsCheck();
+
+}  // namespace kobrix
