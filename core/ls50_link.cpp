@@ -92,53 +92,84 @@ void ShowLS50Error(const QByteArray& status, LS50ReplyRule rule)
 
 namespace {
 
-// The water-cell form: no time-out; the reply is taken up to its CR (so a
-// reply that arrives in pieces is read whole) and its first four characters
-// are the status.
-bool WaitWaterCellReply(SerialControl& port)
+// The water-cell form: exactly one status line, four characters, CR, LF;
+// whatever follows stays in the buffer for the record readers.
+LS50WaitResult AwaitWaterCellReply(SerialControl& port, int limitMs)
 {
     port.SetInputLen(1);
+    QElapsedTimer t0;
+    t0.start();
+    LS50WaitResult r;
     QByteArray reply;
-    for (;;) {
+    bool gotSomething = false;
+    // Waits for one character; false on the time-out or a lost line.
+    auto next = [&](QByteArray& c) {
         while (port.InBufferCount() == 0) {
             if (!port.PortOpen()) {
                 if (port.Lost())
                     ReportPortError(port);
-                CommFailureHalt();
+                r.what = LS50Wait::Lost;
+                return false;
             }
-            port.WaitForInput(LinkTiming().pollMs);
+            if (limitMs >= 0 && t0.elapsed() > limitMs) {
+                r.what = gotSomething ? LS50Wait::Refused : LS50Wait::Silent;
+                return false;
+            }
+            port.WaitForInput(limitMs >= 0 ? NextWait(t0, limitMs) : LinkTiming().pollMs);
         }
-        const QByteArray c = port.Input();
+        c = port.Input();
+        return true;
+    };
+    for (;;) {
+        QByteArray c;
+        if (!next(c)) {
+            r.status = reply.left(4);
+            if (r.what == LS50Wait::Refused)
+                ShowLS50Error(r.status, LS50ReplyRule::WaterCell);
+            return r;
+        }
         if (c.isEmpty())
             continue;
-        if (c.at(0) == CR) {
-            if (port.InBufferCount() > 0)
-                port.Input();  // the LF
+        if (c.at(0) == CR)
             break;
-        }
         if (reply.isEmpty() && c.at(0) == LF)
             continue;  // the late LF of the line before
+        gotSomething = true;
         reply += c;
         if (reply.size() > kMaxField)
             break;  // no CR in sight: not a status reply
     }
-    const QByteArray status = reply.left(4);
-    if (status == "0000")
-        return false;
-    ShowLS50Error(status, LS50ReplyRule::WaterCell);
-    return true;
+    // The LF that ends the line. Without a limit it is taken only when it is
+    // there; a character that is not an LF is handed back to the caller.
+    if (limitMs >= 0) {
+        QByteArray c;
+        if (next(c) && c != QByteArray(1, LF))
+            r.extra = c;
+    } else if (port.InBufferCount() > 0) {
+        port.Input();
+    }
+    r.status = reply.left(4);
+    if (r.status == "0000") {
+        r.what = LS50Wait::Accepted;
+        return r;
+    }
+    r.what = LS50Wait::Refused;
+    ShowLS50Error(r.status, LS50ReplyRule::WaterCell);
+    return r;
 }
 
 }  // namespace
 
-bool WaitLS50Reply(SerialControl& port, LS50ReplyRule rule)
+LS50WaitResult AwaitLS50Reply(SerialControl& port, LS50ReplyRule rule, int limitMs)
 {
     if (rule == LS50ReplyRule::WaterCell)
-        return WaitWaterCellReply(port);
-    const int limit = LinkTiming().statusReplyMs;
+        return AwaitWaterCellReply(port, limitMs);
+    const int limit = limitMs < 0 ? LinkTiming().statusReplyMs : limitMs;
     port.SetInputLen(1);
     QElapsedTimer t0;  // monotonic: a wait across midnight still ends
     t0.start();
+    LS50WaitResult r;
+    bool refused = false;  // an error status was seen (intensity check: waits on)
     QByteArray held;  // the first character of the reply, already taken
     for (;;) {
         // Wait for the six characters of a reply. An LF in front of it is the
@@ -152,10 +183,8 @@ bool WaitLS50Reply(SerialControl& port, LS50ReplyRule rule)
             if (held.size() + port.InBufferCount() >= 6)
                 break;
             if (t0.elapsed() > limit) {
-                ++LS50TimeoutCount;
-                if (LS50TimeoutCount >= 2)
-                    CommFailureHalt();
-                return true;
+                r.what = refused ? LS50Wait::Refused : LS50Wait::Silent;
+                return r;
             }
             port.WaitForInput(NextWait(t0, limit));
         }
@@ -179,15 +208,42 @@ bool WaitLS50Reply(SerialControl& port, LS50ReplyRule rule)
         }
         if (sawCR)
             port.Input();  // the LF; nothing when it is not there yet
-        if (status == "0000")
-            return false;
+        if (status == "0000") {
+            r.what = LS50Wait::Accepted;
+            r.status = status;
+            return r;
+        }
         if (status == "0110")
             continue;  // another reply follows, same time-out
         ShowLS50Error(status, rule);
-        if (rule == LS50ReplyRule::Run)
-            return true;
+        r.status = status;
+        if (rule == LS50ReplyRule::Run) {
+            r.what = LS50Wait::Refused;
+            return r;
+        }
         // The intensity check waits on for a further reply.
+        refused = true;
     }
+}
+
+bool WaitLS50Reply(SerialControl& port, LS50ReplyRule rule)
+{
+    if (rule == LS50ReplyRule::WaterCell) {
+        const LS50WaitResult r = AwaitWaterCellReply(port, -1);
+        if (r.what == LS50Wait::Lost)
+            CommFailureHalt();
+        return r.what != LS50Wait::Accepted;
+    }
+    const LS50WaitResult r = AwaitLS50Reply(port, rule, LinkTiming().statusReplyMs);
+    if (r.what == LS50Wait::Accepted)
+        return false;
+    if (r.what == LS50Wait::Refused && rule == LS50ReplyRule::Run)
+        return true;
+    // No reply in time (in the intensity check also after an error status).
+    ++LS50TimeoutCount;
+    if (LS50TimeoutCount >= 2)
+        CommFailureHalt();
+    return true;
 }
 
 void LS50CommandCycle(SerialControl& port, const QByteArray& command, LS50ReplyRule rule)

@@ -76,6 +76,25 @@ enum class LS50ReplyRule { Run, IntensityCheck, WaterCell };
 // CommFailureHalt, which does not return.
 bool WaitLS50Reply(SerialControl& port, LS50ReplyRule rule);
 
+// One status-reply wait as it went, before any time-out is counted (the
+// checks put their own bounds on resends).
+enum class LS50Wait {
+    Accepted,  // "0000"
+    Refused,   // an error status (shown when it has a text), or a reply cut short;
+               // in the intensity-check form: and no further reply within the limit
+    Silent,    // no reply within the limit
+    Lost,      // the line went away while waiting (water-cell form; reported)
+};
+struct LS50WaitResult {
+    LS50Wait what = LS50Wait::Silent;
+    QByteArray status;  // the status seen last
+    QByteArray extra;   // water-cell form: a character after the CR that was no LF
+};
+// The wait under the rule, limited to `limitMs` (< 0: the rule's own limit,
+// none for the water-cell form). The water-cell form reads exactly one status
+// line, four characters, CR, LF, and leaves what follows in the buffer.
+LS50WaitResult AwaitLS50Reply(SerialControl& port, LS50ReplyRule rule, int limitMs);
+
 // The text of an error status under the rule ("" when the status is shown
 // with no box), and the box itself: OK, exclamation, "KOBRIX LS50 ERROR".
 QString LS50ErrorText(const QByteArray& status, LS50ReplyRule rule);

@@ -14,8 +14,10 @@ bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); 
 bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 // Recognises [blanks][sign][digits][.digits][E[sign]digits][blanks] and
-// returns the number's characters in C form, or an empty string.
-std::string NumberCore(const QString& text)
+// returns the number's characters in C form, or an empty string. With
+// `prefix` only the start of the text has to be a number: what follows it
+// (an exponent mark without digits included) is left out.
+std::string NumberCore(const QString& text, bool prefix = false)
 {
     int i = 0;
     const int n = text.size();
@@ -58,11 +60,15 @@ std::string NumberCore(const QString& text)
             ++j;
             ++expDigits;
         }
-        if (expDigits == 0)
+        if (expDigits > 0) {
+            out += exp;
+            i = j;
+        } else if (!prefix) {
             return {};
-        out += exp;
-        i = j;
+        }
     }
+    if (prefix)
+        return out;
     while (i < n && IsBlank(text.at(i)))
         ++i;
     if (i != n)
@@ -135,6 +141,15 @@ QString SignedWidth(const QString& plainWithoutZero, bool negative)
 }  // namespace
 
 bool IsNumeric(const QString& text) { return !NumberCore(text).empty(); }
+
+double LeadingNumber(const QString& text)
+{
+    const std::string core = NumberCore(text, true);
+    double v = 0;
+    if (core.empty() || std::from_chars(core.c_str(), core.c_str() + core.size(), v).ec != std::errc())
+        return 0;
+    return v;
+}
 
 bool ParseNumber(const QString& text, double& value)
 {

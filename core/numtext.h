@@ -14,6 +14,11 @@ bool IsNumeric(const QString& text);
 // IsNumeric and the conversion in one step; `value` is untouched on failure.
 bool ParseNumber(const QString& text, double& value);
 
+// The number at the start of a text, as far as it reads as one: blanks in
+// front skipped, a sign, digits with one decimal point, an exponent (E or D);
+// 0 when the text does not start with a number ("12abc" 12, "1-2" 1, "x" 0).
+double LeadingNumber(const QString& text);
+
 // The nearest whole number, a value exactly halfway going to the even neighbour.
 double RoundHalfEven(double value);
 

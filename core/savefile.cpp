@@ -1,5 +1,6 @@
 #include "core/savefile.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include "core/platform.h"
@@ -25,13 +26,35 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString& error
     return true;
 }
 
+namespace {
+
+bool Report(const QString& path, const QString& error)
+{
+    Sys().MsgBox(path + QStringLiteral(": ") + error, vbOKOnly | vbExclamation, QStringLiteral("KOBRIX"));
+    return false;
+}
+
+}  // namespace
+
 bool WriteWholeFileOrReport(const QString& path, const QByteArray& bytes)
 {
     QString error;
     if (WriteWholeFile(path, bytes, error))
         return true;
-    Sys().MsgBox(path + QStringLiteral(": ") + error, vbOKOnly | vbExclamation, QStringLiteral("KOBRIX"));
-    return false;
+    return Report(path, error);
+}
+
+bool AppendToFileOrReport(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return Report(path, file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return Report(path, file.errorString());
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return Report(path, file.errorString());
+    return true;
 }
 
 }  // namespace kobrix

@@ -14,4 +14,8 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString& error
 // icon, the path, ": " and the error text).
 bool WriteWholeFileOrReport(const QString& path, const QByteArray& bytes);
 
+// Appends `bytes` to the file at `path` (made when it is missing); a failure
+// is shown as WriteWholeFileOrReport shows it and false returned.
+bool AppendToFileOrReport(const QString& path, const QByteArray& bytes);
+
 }  // namespace kobrix

@@ -174,6 +174,26 @@ void LS50Simulator::SetTimeDriveValues(const std::vector<double>& values)
     driveValues_ = values;
 }
 
+void LS50Simulator::SetTimeDriveStream(const std::vector<double>& values)
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    driveStream_ = values;
+    driveStreamSet_ = true;
+}
+
+void LS50Simulator::SetTimeDrivePace(double seconds)
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    drivePace_ = seconds;
+}
+
+void LS50Simulator::SetHeaderField(int n, const QByteArray& text)
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    if (n >= 1 && n <= 9)
+        headerFields_[n] = text;
+}
+
 void LS50Simulator::SetBusyTime(const QByteArray& mnemonic, double seconds)
 {
     std::lock_guard<std::mutex> lock(mu_);
@@ -306,13 +326,24 @@ QByteArray LS50Simulator::HeaderRecord(int points, double interval,
     for (const LS50Fault& f : faults)
         if (f.kind == LS50Fault::RecordStatus)
             status = f.status;
+    QByteArray fields[9] = {
+        "2.10",
+        "0",
+        PositionText(state_.ex),
+        PositionText(state_.em),
+        ValueText(state_.scanSpeed) + '.' + ValueText(state_.responseTime * 10),
+        OneDecimalText(state_.exSlit),
+        OneDecimalText(state_.emSlit),
+        QByteArray::number(points),
+        ValueText(interval),
+    };
+    for (const auto& [n, text] : headerFields_)
+        fields[n - 1] = text;
     QByteArray h;
     h += char(127);
-    h += "2.10,0,";
-    h += PositionText(state_.ex) + ',' + PositionText(state_.em) + ',';
-    h += ValueText(state_.scanSpeed) + '.' + ValueText(state_.responseTime * 10) + ',';
-    h += OneDecimalText(state_.exSlit) + ',' + OneDecimalText(state_.emSlit) + ',';
-    h += QByteArray::number(points) + ',' + ValueText(interval) + "\r\n";
+    for (int i = 0; i < 8; ++i)
+        h += fields[i] + ',';
+    h += fields[8] + "\r\n";
     h += status + "\r\n";
     return h;
 }
@@ -469,12 +500,18 @@ LS50Simulator::Reply LS50Simulator::Execute(const QByteArray& line,
         ++state_.timeDrives;
         const int points = int(v);
         const double every = state_.timeInterval > 0 ? state_.timeInterval : 0.5;
+        const double pace = drivePace_ >= 0 ? drivePace_ : every;
         r.follow.push_back({HeaderRecord(points, every, faults), 0.1});
-        for (int k = 0; k < points; ++k) {
-            const double value = driveValues_.empty()
-                                     ? IntensityAt(state_.ex, state_.em)
-                                     : driveValues_[size_t(k) % driveValues_.size()];
-            stream(ValueText(value) + "\r\n", every);
+        if (driveStreamSet_) {
+            for (double value : driveStream_)
+                stream(ValueText(value) + "\r\n", pace);
+        } else {
+            for (int k = 0; k < points; ++k) {
+                const double value = driveValues_.empty()
+                                         ? IntensityAt(state_.ex, state_.em)
+                                         : driveValues_[size_t(k) % driveValues_.size()];
+                stream(ValueText(value) + "\r\n", pace);
+            }
         }
     } else {
         return fail("0002");

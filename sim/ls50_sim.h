@@ -118,6 +118,14 @@ class LS50Simulator : public TextCommandDevice {
     // The raw values of a time drive, repeated as needed (default: the
     // intensity at the monochromator positions).
     void SetTimeDriveValues(const std::vector<double>& values);
+    // The raw values a time drive streams, exactly these whatever the number
+    // of points asked for (an instrument that sends more or fewer values).
+    void SetTimeDriveStream(const std::vector<double>& values);
+    // Device seconds between the values of a time drive (default: the time
+    // interval set with "$TI"), for tests that need the drive quickly.
+    void SetTimeDrivePace(double seconds);
+    // Replaces field n (1 to 9) of the header record with the text given.
+    void SetHeaderField(int n, const QByteArray& text);
     // A command that takes time: answered "0110" at once and "0000" after
     // the seconds given (lamp warm-up, monochromator travel).
     void SetBusyTime(const QByteArray& mnemonic, double seconds);
@@ -151,6 +159,10 @@ class LS50Simulator : public TextCommandDevice {
     double scanInterval_ = 0.5;
     std::vector<double> scanValues_;
     std::vector<double> driveValues_;
+    std::vector<double> driveStream_;
+    bool driveStreamSet_ = false;
+    double drivePace_ = -1;
+    std::map<int, QByteArray> headerFields_;
     std::map<QByteArray, double> busyTime_;
     std::vector<LS50Fault> faults_;
 };

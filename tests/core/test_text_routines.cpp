@@ -63,6 +63,21 @@ TEST(TextRoutines, NumberTestAndConversion)
     }
 }
 
+TEST(TextRoutines, LeadingNumberReadsAsFarAsANumberGoes)
+{
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"110.250000", 110.25}, {"  -9999000", -9999000}, {"12abc", 12},   {"1-2", 1},
+        {"1.2.3", 1.2},         {"-.5x", -0.5},           {"+7", 7},       {"2e3 k", 2000},
+        {"3e", 3},              {"4E+x", 4},              {"-", 0},        {".", 0},
+        {"", 0},                {"abc", 0},               {"--5", 0},      {"\t8\t1", 8},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(LeadingNumber(QString::fromLatin1(c.text)), c.value) << c.text;
+}
+
 TEST(TextRoutines, IntegerConversionRoundsHalvesToEvenAndNeverWraps)
 {
     struct Case {
