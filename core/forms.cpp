@@ -278,10 +278,18 @@ class FormsCore {
             // The frame's Close keeps only the MDI key Ctrl+F4: the desktop's
             // Close keys (Ctrl+W here) belong to the windows' own menus
             // ("Run &Watercell") and must never close a window.
+            // The frame's Close carries the platform's Close keys, which
+            // under X are Ctrl+W alone.
             if (QMenu* system = sub->systemMenu()) {
-                for (QAction* a : system->actions())
-                    if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
+                const QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+                for (QAction* a : system->actions()) {
+                    const QList<QKeySequence> keys = a->shortcuts();
+                    bool close = keys.contains(QKeySequence(Qt::CTRL | Qt::Key_F4));
+                    for (const QKeySequence& k : closeKeys)
+                        close = close || keys.contains(k);
+                    if (close)
                         a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F4)});
+                }
             }
             const bool sized = form.testAttribute(Qt::WA_Resized);
             const QSize client = form.size();

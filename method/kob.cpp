@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "checks/intense.h"
+#include "checks/waterform.h"
 #include "core/aboutform.h"
 #include "core/autosampler_link.h"
 #include "core/dilutor_link.h"
@@ -442,14 +444,16 @@ void KOB::BuildMenus()
 
 void KOB::ConnectHandlers()
 {
-    // Menus. "&Append Data File", "Show Existing Controls", "Run &Watercell"
-    // and "&Intensity Check" are connected by the windows they lead to.
+    // Menus. "&Append Data File" and "Show Existing Controls" are connected
+    // by the windows they lead to.
     connect(mnuNewItem[1], &QAction::triggered, this, [this] { mnuNewItem_Click(1); });
     connect(mnuNewItem[2], &QAction::triggered, this, [this] { mnuNewItem_Click(2); });
     connect(QVMods, &QAction::triggered, this, [this] { QVMods_Click(1); });
     connect(End, &QAction::triggered, this, [this] { End_Click(6); });
     connect(Setup, &QAction::triggered, this, [this] { Setup_Click(1); });
     connect(AboutBox, &QAction::triggered, this, [this] { AboutBox_Click(1); });
+    connect(Watercell, &QAction::triggered, this, [this] { Watercell_Click(1); });
+    connect(Intensity, &QAction::triggered, this, [this] { Intensity_Click(1); });
 
     // Keys of the two run buttons.
     OnKeyDown(Save, [this](int& KeyCode, int Shift) { Save_KeyDown(KeyCode, Shift); });
@@ -780,6 +784,22 @@ void KOB::AboutBox_Click(int Index)
     (void)Index;
     CurFiles->hide();
     Forms::Get<ABOUTFORM>().ShowModal();
+    CurFiles->show();
+}
+
+void KOB::Watercell_Click(int Index)
+{
+    (void)Index;
+    CurFiles->hide();
+    Forms::Get<WATERFORM>().ShowModal();
+    CurFiles->show();
+}
+
+void KOB::Intensity_Click(int Index)
+{
+    (void)Index;
+    CurFiles->hide();
+    Forms::Get<INTENSE>().ShowModal();
     CurFiles->show();
 }
 

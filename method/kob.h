@@ -165,6 +165,8 @@ class KOB : public kobrix::Form {
     void End_Click(int Index);
     void Setup_Click(int Index);
     void AboutBox_Click(int Index);
+    void Watercell_Click(int Index);
+    void Intensity_Click(int Index);
 
     // keys
     void Save_KeyDown(int& KeyCode, int Shift);

@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "checks/intense.h"
+#include "checks/waterform.h"
 #include "core/autosampler_link.h"
 #include "core/dilutor_link.h"
 #include "core/forms_shell.h"
@@ -563,6 +565,28 @@ TEST_F(KobTest, SetupFluorimeterBlanksTheWindowThenReturnsToTheIdleScreen)
     modals.clear();
     QTest::keyClick(&MAIN::Instance(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(modals, QStringList{QStringLiteral("SETUPFORM")});
+}
+
+TEST_F(KobTest, MachineChecksOpenModallyFromTheirShortcuts)
+{
+    KOB& kob = StartReady();
+    bool filesShown = true;
+    onModal[QStringLiteral("WATERFORM")] = [&](Form& w) {
+        filesShown = Visible(kob.CurFiles);
+        static_cast<WATERFORM&>(w).Cancel->click();
+    };
+    onModal[QStringLiteral("INTENSE")] = [&](Form& w) {
+        filesShown = filesShown || Visible(kob.CurFiles);
+        static_cast<INTENSE&>(w).Cancel->click();
+    };
+    QApplication::setActiveWindow(&MAIN::Instance());
+    QTest::keyClick(&MAIN::Instance(), Qt::Key_W, Qt::ControlModifier);
+    QTest::keyClick(&MAIN::Instance(), Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(modals, (QStringList{QStringLiteral("WATERFORM"), QStringLiteral("INTENSE")}));
+    EXPECT_FALSE(filesShown);
+    EXPECT_TRUE(Visible(kob.CurFiles));
+    EXPECT_FALSE(Forms::IsLoaded<WATERFORM>() || Forms::IsLoaded<INTENSE>());
+    EXPECT_EQ(Forms::ActiveChild(), &kob);
 }
 
 TEST_F(KobTest, AboutBoxFromTheIdleScreen)
