@@ -1,13 +1,12 @@
 #include "checks/intense.h"
 
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QResizeEvent>
 
+#include "checks/check_forms.h"
 #include "core/forms_picture.h"
 #include "core/platform.h"
 
@@ -18,23 +17,10 @@ namespace {
 constexpr int kWidth = 8520;
 constexpr int kHeight = 4500;
 
-void Place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width), TwipsToPixelsY(height));
-}
-
-// A picture box is drawn into before the window is first shown (the opening
-// texts): its images take the box's size now, not only at the first show.
-void SizeNow(PictureBox* box)
-{
-    QResizeEvent e(box->size(), QSize());
-    QCoreApplication::sendEvent(box, &e);
-}
-
 QLabel* Caption(QWidget* parent, const char* text, int left, int top, int width)
 {
     auto* l = new QLabel(QString::fromLatin1(text), parent);
-    Place(l, left, top, width, 300);
+    PlaceTwips(l, left, top, width, 300);
     return l;
 }
 
@@ -42,7 +28,7 @@ QLineEdit* Box(QWidget* parent, const char* name, int left, int top, int width =
 {
     auto* b = new QLineEdit(parent);
     b->setObjectName(QString::fromLatin1(name));
-    Place(b, left, top, width, 330);
+    PlaceTwips(b, left, top, width, 330);
     return b;
 }
 
@@ -80,26 +66,26 @@ INTENSE::INTENSE() : Form(Kind::Dialog)
 
     FilterFrame = new QGroupBox(QStringLiteral("Emission Filter"), this);
     FilterFrame->setObjectName(QStringLiteral("FilterFrame"));
-    Place(FilterFrame, 4920, 60, 3480, 2580);
+    PlaceTwips(FilterFrame, 4920, 60, 3480, 2580);
     Filter_grp = new OptionGroup(this);
     int top = 300;
     for (const IntensityOption& o : kFilterOptions) {
         auto* rb = new QRadioButton(QString::fromLatin1(o.caption), FilterFrame);
         rb->setObjectName(QStringLiteral("Filter_grp_%1").arg(o.index));
-        Place(rb, 120, top, 3300, 300);
+        PlaceTwips(rb, 120, top, 3300, 300);
         Filter_grp->Add(o.index, rb);
         top += 315;
     }
 
     PMTFrame = new QGroupBox(QStringLiteral("PMT Voltage"), this);
     PMTFrame->setObjectName(QStringLiteral("PMTFrame"));
-    Place(PMTFrame, 4920, 2700, 3480, 1020);
+    PlaceTwips(PMTFrame, 4920, 2700, 3480, 1020);
     Voltage_grp = new OptionGroup(this);
     top = 300;
     for (const IntensityOption& o : kVoltageOptions) {
         auto* rb = new QRadioButton(QString::fromLatin1(o.caption), PMTFrame);
         rb->setObjectName(QStringLiteral("Voltage_grp_%1").arg(o.index));
-        Place(rb, 120, top, 1300, 300);
+        PlaceTwips(rb, 120, top, 1300, 300);
         Voltage_grp->Add(o.index, rb);
         top += 330;
     }
@@ -109,15 +95,15 @@ INTENSE::INTENSE() : Form(Kind::Dialog)
     Status = new PictureBox(this);
     Status->setObjectName(QStringLiteral("Status"));
     Status->SetBackColor(RGB(255, 255, 255));
-    Place(Status, 120, 2280, 4680, 1440);
+    PlaceTwips(Status, 120, 2280, 4680, 1440);
     SizeNow(Status);
 
     Start = new QPushButton(QStringLiteral("Read Sample"), this);
     Start->setObjectName(QStringLiteral("Start"));
-    Place(Start, 2220, 3900, 1800, 420);
+    PlaceTwips(Start, 2220, 3900, 1800, 420);
     Cancel = new QPushButton(QStringLiteral("Cancel"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
-    Place(Cancel, 4500, 3900, 1800, 420);
+    PlaceTwips(Cancel, 4500, 3900, 1800, 420);
 
     for (QLineEdit* b : {ExWl_Box, EmWl_Box, ExSl_Box, EmSl_Box, RdTime_Box, ScnSpd_Box, PMTVoltage})
         SelectAllOnFocus(b);

@@ -21,12 +21,7 @@ EntryRefusal TakeWholeEntry(const QString& text, Integer& variable)
         variable = -1;
         return {};
     }
-    double v = 0;
-    Integer whole = 0;
-    if (!ParseNumber(text, v) || !ToInteger(v, whole))
-        return {kNonNumeric};
-    variable = whole;
-    return {};
+    return TakeVoltageEntry(text, variable);
 }
 
 EntryRefusal TakeNumberEntry(const QString& text, Single& variable)

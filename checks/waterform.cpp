@@ -1,11 +1,10 @@
 #include "checks/waterform.h"
 
-#include <QCoreApplication>
 #include <QProgressBar>
-#include <QResizeEvent>
 #include <QPushButton>
 
 #include "checks/watercell.h"
+#include "checks/check_forms.h"
 #include "core/forms_picture.h"
 
 using namespace kobrix;
@@ -22,24 +21,11 @@ constexpr int kButtonTop = 3540;
 constexpr int kLeftButton = 2700;
 constexpr int kRightButton = 5100;
 
-void Place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width), TwipsToPixelsY(height));
-}
-
-// A picture box is drawn into before the window is first shown (the opening
-// texts): its images take the box's size now, not only at the first show.
-void SizeNow(PictureBox* box)
-{
-    QResizeEvent e(box->size(), QSize());
-    QCoreApplication::sendEvent(box, &e);
-}
-
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, int left)
 {
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
-    Place(b, left, kButtonTop, kButtonWidth, kButtonHeight);
+    PlaceTwips(b, left, kButtonTop, kButtonWidth, kButtonHeight);
     return b;
 }
 
@@ -48,7 +34,7 @@ PictureBox* Panel(QWidget* parent, const char* name, int top, int height)
     auto* p = new PictureBox(parent);
     p->setObjectName(QString::fromLatin1(name));
     p->SetBackColor(RGB(255, 255, 255));
-    Place(p, kMargin, top, kWidth - 2 * kMargin, height);
+    PlaceTwips(p, kMargin, top, kWidth - 2 * kMargin, height);
     SizeNow(p);
     return p;
 }
@@ -98,7 +84,7 @@ WATERFORM::WATERFORM() : Form(Kind::Dialog)
     Perc_Panel->setObjectName(QStringLiteral("Perc_Panel"));
     Perc_Panel->setRange(0, 100);
     Perc_Panel->setValue(0);
-    Place(Perc_Panel, kMargin, 3000, kWidth - 2 * kMargin, 300);
+    PlaceTwips(Perc_Panel, kMargin, 3000, kWidth - 2 * kMargin, 300);
     Perc_Panel->hide();
 
     Start = Button(this, "Start", "Start", kLeftButton);
@@ -154,7 +140,7 @@ void WATERFORM::RunWatercell()
     const WaterCellResult r = kobrix::RunWatercell(LS50, panels);
     switch (r.verdict) {
     case WaterVerdict::Within:
-        Place(OK, (kWidth - kButtonWidth) / 2, kButtonTop, kButtonWidth, kButtonHeight);
+        PlaceTwips(OK, (kWidth - kButtonWidth) / 2, kButtonTop, kButtonWidth, kButtonHeight);
         OK->show();
         SetDefaultButton(OK);
         SetCancelButton(nullptr);
@@ -162,7 +148,7 @@ void WATERFORM::RunWatercell()
         MoveFocus(OK);
         break;
     case WaterVerdict::Outside:
-        Place(OK, kRightButton, kButtonTop, kButtonWidth, kButtonHeight);
+        PlaceTwips(OK, kRightButton, kButtonTop, kButtonWidth, kButtonHeight);
         Rerun->show();
         OK->show();
         SetDefaultButton(OK);

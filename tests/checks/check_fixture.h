@@ -71,11 +71,22 @@ class CheckTest : public LinkTest {
     }
 
     int Sends(const QByteArray& command) const { return int(dev->Commands().count(command)); }
+    // The commands the instrument received since the last call.
+    QList<QByteArray> NewCommands()
+    {
+        const QList<QByteArray> all = dev->Commands();
+        const QList<QByteArray> fresh = all.mid(seen_);
+        seen_ = int(all.size());
+        return fresh;
+    }
     QString Log() const { return QString::fromUtf8(ReadBytes(KOB1::LogPath)); }
 
     std::unique_ptr<sim::LS50Simulator> dev;
     SerialControl LS50;
     RecordingPanels panels;
+
+  private:
+    int seen_ = 0;
 };
 
 constexpr int kBox = vbOKOnly + vbExclamation;

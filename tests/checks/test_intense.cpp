@@ -7,40 +7,13 @@
 #include <QTest>
 
 #include "checks/intense.h"
-#include "check_fixture.h"
-#include "core/forms_picture.h"
 #include "core/kob1.h"
+#include "window_fixture.h"
 
 namespace kobrix::test {
 namespace {
 
-class IntenseTest : public CheckTest {
-  protected:
-    void TearDown() override
-    {
-        Forms::DestroyAll();
-        CheckTest::TearDown();
-    }
-    QList<QByteArray> NewCommands()
-    {
-        const QList<QByteArray> all = dev->Commands();
-        const QList<QByteArray> fresh = all.mid(seen_);
-        seen_ = int(all.size());
-        return fresh;
-    }
-    static bool Blank(const PictureBox* p)
-    {
-        const QImage& img = p->Image();
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                if (img.pixel(x, y) != img.pixel(0, 0))
-                    return false;
-        return true;
-    }
-
-  private:
-    int seen_ = 0;
-};
+using IntenseTest = CheckWindowTest;
 
 TEST_F(IntenseTest, LoadsWithItsValues)
 {

@@ -21,20 +21,9 @@ class IntensityTest : public CheckTest {
     {
         return check.ReadSample(LS50, panels, selected, pmt, &refusal);
     }
-    // The commands since the last call.
-    QList<QByteArray> NewCommands()
-    {
-        const QList<QByteArray> all = dev->Commands();
-        const QList<QByteArray> fresh = all.mid(seen_);
-        seen_ = int(all.size());
-        return fresh;
-    }
 
     IntensityCheck check;
     EntryRefusal refusal;
-
-  private:
-    int seen_ = 0;
 };
 
 TEST_F(IntensityTest, SetUpOnlyWhenASettingChangedThenTheRead)

@@ -7,18 +7,17 @@
 #include <QTest>
 
 #include "checks/waterform.h"
-#include "check_fixture.h"
-#include "core/forms_picture.h"
 #include "core/kob1.h"
+#include "window_fixture.h"
 
 namespace kobrix::test {
 namespace {
 
-class WaterformTest : public CheckTest {
+class WaterformTest : public CheckWindowTest {
   protected:
     void SetUp() override
     {
-        CheckTest::SetUp();
+        CheckWindowTest::SetUp();
         runner_ = std::make_unique<Forms::ModalRunnerGuard>([this](Form& w) {
             if (onModal)
                 onModal(static_cast<WATERFORM&>(w));
@@ -27,8 +26,7 @@ class WaterformTest : public CheckTest {
     void TearDown() override
     {
         runner_.reset();
-        Forms::DestroyAll();
-        CheckTest::TearDown();
+        CheckWindowTest::TearDown();
     }
     void BringDrive(double raw)
     {
@@ -39,16 +37,6 @@ class WaterformTest : public CheckTest {
     QString Msf() const { return folder.File(QStringLiteral("KOBRIX.MSF")); }
     static void Press(WATERFORM& w, Qt::Key key) { QTest::keyClick(&w, key); }
     static bool Shown(QWidget* w) { return Visible(w); }
-    // Nothing but the background colour in the panel.
-    static bool Blank(const PictureBox* p)
-    {
-        const QImage& img = p->Image();
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                if (img.pixel(x, y) != img.pixel(0, 0))
-                    return false;
-        return true;
-    }
 
     std::function<void(WATERFORM&)> onModal;
 
