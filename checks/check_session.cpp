@@ -12,8 +12,7 @@ void CheckPanels::SetProgress(int) {}
 
 CheckSession::~CheckSession()
 {
-    if (busy_)
-        Sys().SetBusy(false);
+    busy_.reset();
     if (port_.PortOpen())
         port_.SetPortOpen(false);
 }
@@ -22,8 +21,8 @@ bool CheckSession::Open() { return KOB1::OpenLS50Port(port_); }
 
 void CheckSession::Busy()
 {
-    Sys().SetBusy(true);
-    busy_ = true;
+    if (!busy_)
+        busy_.emplace();
 }
 
 void TellCheckStopped(const QString& title, const QString& reason, const QString& tail)

@@ -2,8 +2,12 @@
 // What the water-cell and intensity checks share: the panels they write into
 // while they work, the session that keeps the busy pointer and the port of
 // one check, and the bounded command cycle they send their set-up with.
+#include <optional>
+
 #include <QByteArray>
 #include <QString>
+
+#include "core/busy_pointer.h"
 
 #include "core/ls50_link.h"
 #include "core/serial_port.h"
@@ -44,7 +48,7 @@ class CheckSession {
 
   private:
     SerialControl& port_;
-    bool busy_ = false;
+    std::optional<BusyPointer> busy_;
 };
 
 // The most replies refusing one command (error statuses, replies cut short)
