@@ -779,28 +779,36 @@ void KOB::Setup_Click(int Index)
     CurFiles->show();
 }
 
+namespace {
+
+// The about box and the two checks: shown modally with the CURRENT FILES
+// frame hidden meanwhile.
+template <class Window>
+void ShowModalOverFiles(QWidget* curFiles)
+{
+    curFiles->hide();
+    Forms::Get<Window>().ShowModal();
+    curFiles->show();
+}
+
+}  // namespace
+
 void KOB::AboutBox_Click(int Index)
 {
     (void)Index;
-    CurFiles->hide();
-    Forms::Get<ABOUTFORM>().ShowModal();
-    CurFiles->show();
+    ShowModalOverFiles<ABOUTFORM>(CurFiles);
 }
 
 void KOB::Watercell_Click(int Index)
 {
     (void)Index;
-    CurFiles->hide();
-    Forms::Get<WATERFORM>().ShowModal();
-    CurFiles->show();
+    ShowModalOverFiles<WATERFORM>(CurFiles);
 }
 
 void KOB::Intensity_Click(int Index)
 {
     (void)Index;
-    CurFiles->hide();
-    Forms::Get<INTENSE>().ShowModal();
-    CurFiles->show();
+    ShowModalOverFiles<INTENSE>(CurFiles);
 }
 
 // ============================================================ keys
