@@ -80,6 +80,8 @@ Integer GoToTube{};
 QVariant SelKind{};
 QVariant ChosenTrayFile{};
 WaterCellRecord WaterCell{};
+Flag CtlHistoryFullTold{};
+Flag BlankHistoryFullTold{};
 
 void ResetState()
 {
@@ -161,6 +163,8 @@ void ResetState()
     SelKind = QVariant{};
     ChosenTrayFile = QVariant{};
     WaterCell = WaterCellRecord{};
+    CtlHistoryFullTold = Flag{};
+    BlankHistoryFullTold = Flag{};
 }
 
 QString TrimText(QString& text)

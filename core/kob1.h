@@ -105,6 +105,12 @@ extern QVariant ChosenTrayFile;
 // Fluorimeter checks
 extern WaterCellRecord WaterCell;
 
+// Validation: the analyst has been told that the control (blank) history
+// holds its 50 readings and keeps only the latest; cleared while it holds
+// fewer.
+extern Flag CtlHistoryFullTold;
+extern Flag BlankHistoryFullTold;
+
 // Puts every variable back to its program-start value (numbers 0, strings
 // empty, flags false, loosely typed values empty).
 void ResetState();

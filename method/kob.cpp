@@ -444,8 +444,9 @@ void KOB::BuildMenus()
 
 void KOB::ConnectHandlers()
 {
-    // Menus. "&Append Data File" and "Show Existing Controls" are connected
-    // by the windows they lead to.
+    // Menus. "&Append Data File" and "Show Existing Controls" lead to the
+    // stored histories (kob_append.cpp).
+    ConnectAppend();
     connect(mnuNewItem[1], &QAction::triggered, this, [this] { mnuNewItem_Click(1); });
     connect(mnuNewItem[2], &QAction::triggered, this, [this] { mnuNewItem_Click(2); });
     connect(QVMods, &QAction::triggered, this, [this] { QVMods_Click(1); });

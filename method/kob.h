@@ -158,9 +158,21 @@ class KOB : public kobrix::Form {
     // The run header on the printer; NewRun 0 marks it "  Appending Data".
     void PrintRunHeader(kobrix::Flag NewRun);
 
+    // ---- continuing a run (kob_append.cpp)
+    // Continuing a run on an existing data file (kob_append.cpp): the file
+    // choice and what follows a good read; -1 when the run can be started
+    // with "OK".
+    kobrix::Flag OpenDataFileForAppend();
+    // The data file, its method and histories (run/append_reader.h), then the
+    // captions and the method controls locked; false (MethodReadError set,
+    // the reason shown) leaves the window as it was.
+    bool ReadExistingDataFile(const QString& path);
+
   public slots:
     // menus
     void mnuNewItem_Click(int Index);
+    void mnuDataItem_Click(int Index);
+    void ShowExistControl_Click();
     void QVMods_Click(int Index);
     void End_Click(int Index);
     void Setup_Click(int Index);
@@ -219,6 +231,7 @@ class KOB : public kobrix::Form {
     void ConnectRunStart();
     bool AutosamplerSettingsPass();
     void ShowRunWindow();
+    void ConnectAppend();
     void EndProgramSteps();
     void ShowColorsModal();
 };
