@@ -161,6 +161,7 @@ double PictureBox::FromPixelY(double py) const
 
 void PictureBox::Draw(const std::function<QRect(QPainter&)>& draw)
 {
+    FitImages();
     QRect changed;
     {
         QPainter p(&shown_);
@@ -185,6 +186,7 @@ void PictureBox::ShowNow(const QRect& area)
 
 void PictureBox::Cls()
 {
+    FitImages();
     if (autoRedraw_)
         memory_.fill(ToQColor(back_));
     shown_ = memory_;
@@ -333,6 +335,7 @@ double PictureBox::TextHeight(const QString& text) const
 
 Long PictureBox::Point(double x, double y) const
 {
+    FitImages();
     const QPoint at = ToPixel(x, y);
     if (!shown_.rect().contains(at))
         return -1;
@@ -349,10 +352,12 @@ void PictureBox::paintEvent(QPaintEvent* event)
     p.drawImage(event->rect(), shown_, event->rect());
 }
 
-void PictureBox::resizeEvent(QResizeEvent* event)
+void PictureBox::FitImages() const
 {
     // Both images keep what they hold; new area is background.
     auto grow = [this](QImage& image) {
+        if (image.size() == size())
+            return;
         QImage bigger(size(), QImage::Format_RGB32);
         bigger.fill(ToQColor(back_));
         QPainter p(&bigger);
@@ -362,6 +367,11 @@ void PictureBox::resizeEvent(QResizeEvent* event)
     };
     grow(memory_);
     grow(shown_);
+}
+
+void PictureBox::resizeEvent(QResizeEvent* event)
+{
+    FitImages();
     QWidget::resizeEvent(event);
 }
 

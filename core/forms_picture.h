@@ -115,8 +115,16 @@ class PictureBox : public QWidget {
     Long Point(double x, double y) const;
     void Refresh();
 
-    const QImage& Image() const { return memory_; }
-    const QImage& ShownImage() const { return shown_; }
+    const QImage& Image() const
+    {
+        FitImages();
+        return memory_;
+    }
+    const QImage& ShownImage() const
+    {
+        FitImages();
+        return shown_;
+    }
 
     // The pixel that holds a position of the scale (may lie outside the box).
     QPoint ToPixel(double x, double y) const;
@@ -137,14 +145,17 @@ class PictureBox : public QWidget {
     // on); it returns the pixel area it changed, which is then repainted.
     void Draw(const std::function<QRect(QPainter&)>& draw);
     void ShowNow(const QRect& area);
+    // Brings both images to the box's size, keeping what they hold: a box
+    // sized while hidden gets its resize event only when it is shown.
+    void FitImages() const;
     double PixelsPerUnitX() const;
     double PixelsPerUnitY() const;
     double FromPixelX(double px) const;
     double FromPixelY(double py) const;
     void FixUserScale();
 
-    QImage memory_;
-    QImage shown_;
+    mutable QImage memory_;
+    mutable QImage shown_;
     Colour back_;
     Colour fore_ = 0;
     int drawWidth_ = 1;

@@ -234,6 +234,8 @@ QString FormatPattern(double value, const QString& pattern)
         trailingBlank = true;
     } else if (pattern == QLatin1String("0.0"))
         decimals = 1;
+    else if (pattern == QLatin1String("0.00"))
+        decimals = 2;
     else if (pattern == QLatin1String("0.000"))
         decimals = 3;
     else if (pattern == QLatin1String("0.000000"))

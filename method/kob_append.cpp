@@ -8,6 +8,7 @@
 #include "core/platform.h"
 #include "method/kob.h"
 #include "run/append_reader.h"
+#include "run/trend.h"
 #include "run/validation.h"
 
 using namespace kobrix;
@@ -77,5 +78,17 @@ void KOB::ShowExistControl_Click()
     }
     TrendFromMain = True;
     TrendShowCurrent = False;
-    // TREND is shown here once it exists.
+    const bool methodScreen = Visible(IDFrame);
+    const bool save = Visible(Save);
+    const bool ok = Visible(OKButton);
+    ShowTrend();
+    // The window comes back on its idle screen; a method waiting for its run
+    // (an appended data file) is shown again, or "OK" could not be reached.
+    if (methodScreen) {
+        ControlsVisible(true, true);
+        Save->setVisible(save);
+        OKButton->setVisible(ok);
+        if (ok)
+            MoveFocus(OKButton);
+    }
 }

@@ -316,3 +316,18 @@ TEST_F(ShownPictureTest, MousePressAndReleaseAreReportedInTheScaleAndMakeAClick)
     EXPECT_EQ(down.last()[0].toInt(), 2);
     EXPECT_EQ(clicks.count(), 1);
 }
+
+TEST(HiddenPicture, DrawingIntoABoxSizedWhileHiddenIsKeptWhenItIsShown)
+{
+    // A plot in a window not shown yet, as a dialog draws it while loading.
+    QWidget window;
+    auto* box = new PictureBox(&window);
+    box->setFixedSize(200, 100);
+    box->Scale(0, 10, 20, 0);
+    box->PSet(15, 5, kRed);
+    EXPECT_EQ(box->Image().size(), QSize(200, 100));
+    EXPECT_EQ(At(box->Image(), 150, 50), kRed);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(At(box->ShownImage(), 150, 50), kRed);
+}

@@ -118,6 +118,7 @@ void ExpectFileTexts()
     EXPECT_EQ(PrintedInt(3), " 3 ");
     EXPECT_EQ(FormatPattern(2.5, "0"), "2");
     EXPECT_EQ(FormatPattern(1234.5678, "0.0"), "1234.6");
+    EXPECT_EQ(FormatPattern(-0.126, "0.00"), "-0.13");
     EXPECT_EQ(FormatPattern(0.12345, "0.000"), "0.123");
     EXPECT_EQ(FormatPattern(12.3456789, "0.000000"), "12.345679");
     EXPECT_EQ(FormatPattern(-0.0001, "0.000"), "0.000");

@@ -3,8 +3,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+
+#include "core/forms_picture.h"
 #include "run/data_family.h"
+#include "run/trend.h"
 #include "test_kob_support.h"
 
 using namespace kobrix;
@@ -140,6 +146,49 @@ TEST_F(KobAppendTest, CancelledOrMissingChoiceChangesNothing)
     sys.VerifyDone();
     EXPECT_EQ(KOB1::ChosenFileName.toString(), Path(QStringLiteral("DATA/None.FIX")).toLower());
     ExpectIdleAndUnlocked(kob);
+}
+
+TEST_F(KobAppendTest, ShowExistingControlsHidesTheMainWindowForTheTrendAndComesBackToTheAppendedMethod)
+{
+    KOB& kob = Ready();
+    WriteFamily(Samples('S', 1, 2), kFourControls);
+    sys.ExpectFileDialog(1, Fix());
+    kob.mnuDataItem_Click(1);
+    sys.VerifyDone();
+    const struct {
+        const char* name;
+        bool closeBox;
+    } rows[] = {{"OK", false}, {"the close box", true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        bool seen = false;
+        onModal[QStringLiteral("TREND")] = [&](Form& w) {
+            auto& t = static_cast<TREND&>(w);
+            seen = true;
+            EXPECT_FALSE(kob.IsShown());
+            EXPECT_TRUE(IsSet(KOB1::TrendFromMain));
+            EXPECT_FALSE(IsSet(KOB1::TrendShowCurrent));
+            EXPECT_FALSE(Visible(t.CurValue));
+            EXPECT_EQ(t.ColorOutOfRange->Button(2)->text(), QStringLiteral("397.5/450/2.5/7.5"));
+            // Controls of two days: yellow, then cyan.
+            EXPECT_EQ(t.Spectra->Point(1, 10), Long(RGB(255, 255, 0)));
+            EXPECT_EQ(t.Spectra->Point(3, 8), Long(RGB(0, 255, 255)));
+            if (r.closeBox) {
+                QCloseEvent e;
+                QCoreApplication::sendEvent(&t, &e);
+            } else {
+                t.OK->click();
+            }
+        };
+        kob.ShowExistControl->trigger();
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(kob.IsShown());
+        EXPECT_TRUE(Visible(kob.IDFrame));
+        EXPECT_TRUE(Visible(kob.OKButton));
+        EXPECT_FALSE(Visible(kob.Save));
+        EXPECT_FALSE(kob.nColors_Box->isEnabled());
+        EXPECT_FALSE(Forms::IsLoaded<TREND>());
+    }
 }
 
 }  // namespace
