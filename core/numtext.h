@@ -48,8 +48,8 @@ QString SignedWidthInt(long value);
 QString PrintedSingle(Single value);
 QString PrintedInt(long value);
 
-// The patterns "0", "0.0", "0.00", "0.000", "0.000000" and "0 " (the whole number and
-// one blank); any other pattern text gives the plain Double text.
+// The patterns "0", "0.0", "0.00", "0.000", "0.000000" and "0 " (the whole
+// number and one blank); any other pattern text gives the plain Double text.
 QString FormatPattern(double value, const QString& pattern);
 
 // Print zones are 14 columns wide and start at columns 1, 15, 29, ...: pads

@@ -1,8 +1,35 @@
 #include "core/seqfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace kobrix {
+
+bool ReadTextLines(const QString& path, QStringList& lines, QString& error)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        error = path + QStringLiteral(": not a file");
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = path + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = path + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    SeqInput in;
+    in.OpenText(bytes);
+    QString line;
+    lines.clear();
+    while (in.LineInput(line))
+        lines << line;
+    return true;
+}
 
 bool SeqInput::Open(const QString& path)
 {

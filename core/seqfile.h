@@ -3,8 +3,14 @@
 // A line ends at CR LF, LF or a lone CR; no CR is ever left in a value.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace kobrix {
+
+// The lines of the whole file at `path` (ended by CR LF, LF or a lone CR);
+// false with "path: error text" in `error` when it cannot be read. A folder,
+// a FIFO or a device is never opened.
+bool ReadTextLines(const QString& path, QStringList& lines, QString& error);
 
 class SeqInput {
   public:

@@ -1,7 +1,5 @@
 #include "run/append_reader.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 
 #include "core/filesel.h"
@@ -10,6 +8,7 @@
 #include "core/platform.h"
 #include "core/seqfile.h"
 #include "method/method_file.h"
+#include "run/data_files.h"
 #include "run/validation.h"
 
 namespace kobrix {
@@ -23,43 +22,6 @@ bool Fail(const QString& text)
     Sys().MsgBox(text, vbOKOnly | vbExclamation, ErrorTitle);
     KOB1::MethodReadError = True;
     return false;
-}
-
-// "path: error text" when the file cannot be read whole; never opens a
-// folder, a FIFO or a device.
-bool Readable(const QString& path, QByteArray* bytes, QString& error)
-{
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        error = path + QStringLiteral(": not a file");
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = path + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    if (bytes) {
-        *bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            error = path + QStringLiteral(": ") + file.errorString();
-            return false;
-        }
-    }
-    return true;
-}
-
-bool ReadLines(const QString& path, QStringList& lines, QString& error)
-{
-    QByteArray bytes;
-    if (!Readable(path, &bytes, error))
-        return false;
-    SeqInput in;
-    in.OpenText(bytes);
-    QString line;
-    while (in.LineInput(line))
-        lines << line;
-    return true;
 }
 
 // The text after the first TAB.
@@ -98,22 +60,15 @@ bool LastSampleNumber(const QStringList& lines, const QString& headerKey, bool f
 
 }  // namespace
 
-QString RunBasePath(const QString& path)
-{
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const int dot = path.indexOf(QLatin1Char('.'), slash + 1);
-    return dot < 0 ? path : path.left(dot);
-}
-
 bool ReadExistingDataFile(const QString& path, AppendCaptions& captions)
 {
     using namespace KOB1;
     MethodReadError = False;
-    const QString base = RunBasePath(path);
+    const QString base = DataBasePath(path);
 
     QStringList lines;
     QString error;
-    if (!ReadLines(path, lines, error))
+    if (!ReadTextLines(path, lines, error))
         return Fail(error);
     if (lines.isEmpty() || !lines[0].contains(QLatin1Char('\t')))
         return Fail(QStringLiteral("Invalid data file format. Line 1."));
@@ -144,18 +99,19 @@ bool ReadExistingDataFile(const QString& path, AppendCaptions& captions)
     QString recordFile;
     if (fixed) {
         QStringList data;
-        if (!ReadLines(fix, data, error))
+        if (!ReadTextLines(fix, data, error))
             return Fail(error);
         if (!LastSampleNumber(data, QStringLiteral("em wl"), true, last, record))
             return Fail(QStringLiteral("Invalid data file format."));
         recordFile = fix;
+        QStringList unused;
         for (const QString& history : {ctl, blk})
-            if (!Readable(history, nullptr, error))
+            if (!ReadTextLines(history, unused, error))
                 return Fail(error);
     }
     if (synch) {
         QStringList data;
-        if (!ReadLines(syn, data, error))
+        if (!ReadTextLines(syn, data, error))
             return Fail(error);
         last = 0;  // with both kinds the .SYN decides
         if (!LastSampleNumber(data, QStringLiteral("Initial"), false, last, record))
@@ -170,7 +126,7 @@ bool ReadExistingDataFile(const QString& path, AppendCaptions& captions)
     // The run's files, as the run start names them.
     const MethodRecord before = CurMethod;
     const ValidationDatabase historiesBefore = ValidationDB;
-    CurMethod.DataBaseName = base.mid(base.lastIndexOf(QLatin1Char('/')) + 1);
+    CurMethod.DataBaseName = DataBaseFileName(path);
     if (fixed) {
         CurMethod.FixDataFile = fix;
         CurMethod.FixControlFile = ctl;

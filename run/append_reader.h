@@ -13,11 +13,6 @@
 
 namespace kobrix {
 
-// The base path of a run's files: the path without the extension of its
-// file name (up to the first "." of the part after the last "/"; the whole
-// path when the file name has no ".").
-QString RunBasePath(const QString& path);
-
 // What the main window shows once the file has been read.
 struct AppendCaptions {
     QString MethodFile;  // caption of KOB.MethodFile: the method's path
@@ -25,7 +20,8 @@ struct AppendCaptions {
 };
 
 // Reads the data file at `path` (as chosen, not lower-cased) and what it
-// names. On success: CurMethod is the method of line 2 with its
+// names; the run's files are named from its base path (DataBasePath,
+// run/data_files.h). On success: CurMethod is the method of line 2 with its
 // MethodFileName, DataBaseName and the path fields of its scan kinds (and
 // RunLogFile for autosampler delivery); CurrentSample and
 // CurMethod.StartSampleNumber are one more than the last sample record; a

@@ -1,7 +1,5 @@
 #include "run/validation.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -9,6 +7,8 @@
 #include "core/numtext.h"
 #include "core/platform.h"
 #include "core/seqfile.h"
+#include "run/data_files.h"
+#include "run/results_grid.h"
 
 namespace kobrix {
 
@@ -36,7 +36,6 @@ struct History {
     VDB::PerColor<Double>& cv;
     Flag& fullTold;
     Integer kind;
-    const char* letter;
     const char* noun;
     QString& file() const
     {
@@ -49,7 +48,7 @@ History Controls()
     VDB& d = KOB1::ValidationDB;
     return {d.NumControls, d.CtlGroupNo, d.CtlSorted, d.CtlHistory, d.CtlGroup, d.CtlLowerQuartile,
             d.CtlMedian, d.CtlUpperQuartile, d.CtlIQR, d.CtlMean, d.CtlSD, d.CtlCV,
-            KOB1::CtlHistoryFullTold, ControlKind, "C", "controls"};
+            KOB1::CtlHistoryFullTold, ControlKind, "controls"};
 }
 
 History Blanks()
@@ -57,7 +56,7 @@ History Blanks()
     VDB& d = KOB1::ValidationDB;
     return {d.NumBlanks, d.BlankGroupNo, d.BlankSorted, d.BlankHistory, d.BlankGroup, d.BlankLowerQuartile,
             d.BlankMedian, d.BlankUpperQuartile, d.BlankIQR, d.BlankMean, d.BlankSD, d.BlankCV,
-            KOB1::BlankHistoryFullTold, BlankKind, "B", "blanks"};
+            KOB1::BlankHistoryFullTold, BlankKind, "blanks"};
 }
 
 History Of(Integer kind) { return kind == ControlKind ? Controls() : Blanks(); }
@@ -131,30 +130,13 @@ void StatisticsOf(const History& h, int n)
 }
 
 // Appends the database line of Readings() to the history's file; a failure
-// is told.
+// is told there.
 void AppendLine(const History& h)
 {
-    using namespace KOB1;
-    const ClockStamp now = Sys().Now();
-    const QString comment = g_window ? g_window->CommentText() : QString();
-    // Data files end their lines as the method says, even before the method
-    // screen has set LineEnd.
-    const QString end = !LineEnd.isEmpty() ? LineEnd
-                        : CurMethod.FileType == 1 ? QStringLiteral("\r\n")
-                                                  : QStringLiteral("\r");
-    const QString line =
-        DatabaseLine(QString::fromLatin1(h.letter), CurrentSample, Integer(Colours()), now.Date, now.Time, comment) +
-        end;
-    const QString& path = h.file();
-    QFile file(path);
-    const QByteArray bytes = line.toUtf8();
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size() && file.flush()) {
-        file.close();
-        if (file.error() == QFileDevice::NoError)
-            return;
-    }
-    Sys().MsgBox(path + QStringLiteral(": ") + file.errorString(), vbOKOnly | vbExclamation,
-                 QStringLiteral("KOBRIX ERROR"));
+    QString comment = g_window ? g_window->CommentText() : QString();
+    comment = KOB1::TrimText(comment);
+    AppendDatabaseLine(h.kind == ControlKind ? HistoryKind::Control : HistoryKind::Blank, KOB1::CurrentSample,
+                       comment);
 }
 
 // The reading joins the history in memory: at the end of the arrival order
@@ -242,6 +224,16 @@ bool Compare(const History& h, bool& anyFlagged, bool& alarm)
 }
 
 }  // namespace
+
+void ApplyGridMarks(ResultsGrid& grid, const std::vector<GridMark>& marks)
+{
+    for (const GridMark& m : marks) {
+        if (m.Kind == GridMark::What::BackColor)
+            grid.SetBackColour(m.Row, m.Column, m.BackColor);
+        else
+            grid.SetText(m.Row, m.Column, m.Text);
+    }
+}
 
 ValidationWindow* SetValidationWindow(ValidationWindow* window)
 {
@@ -360,22 +352,6 @@ void AddControlReading() { AddReading(Controls()); }
 
 void AddBlankReading() { AddReading(Blanks()); }
 
-QString DatabaseLine(const QString& letter, Integer sample, Integer numColors, const QString& date,
-                     const QString& time, const QString& comment)
-{
-    QString line = letter + FormatPattern(sample, QStringLiteral("0"));
-    for (int c = 1; c <= std::clamp<int>(numColors, 0, MaxColors); ++c)
-        line += QLatin1Char('\t') + PrintedSingle(Reading(c));
-    QString d = date;
-    QString t = time;
-    line += QLatin1Char('\t') + KOB1::TrimText(d) + QLatin1Char('\t') + KOB1::TrimText(t);
-    QString note = comment;
-    note = KOB1::TrimText(note);
-    if (!note.isEmpty())
-        line += QLatin1Char('\t') + note;
-    return line;
-}
-
 void ComputeAppendStatistics()
 {
     VDB& d = KOB1::ValidationDB;
@@ -400,32 +376,16 @@ struct LoadedLine {
 bool LoadHistory(const kobrix::History& h, QString& error)
 {
     const QString& path = h.file();
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {  // a folder, a FIFO or a device: never opened
-        error = path + QStringLiteral(": not a file");
+    QStringList fileLines;
+    if (!ReadTextLines(path, fileLines, error))
         return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = path + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = path + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-
-    SeqInput in;
-    in.OpenText(bytes);
-    QString line;
-    for (int i = 0; i < ValidationDB.DbHeaderLines && in.LineInput(line); ++i) {
-    }
     const int colours = kobrix::Colours();
     std::vector<LoadedLine> lines;
     int groupNo = h.groupNo;
     QString previousDate;
-    for (int lineNo = ValidationDB.DbHeaderLines + 1; in.LineInput(line); ++lineNo) {
+    for (int i = std::max<int>(ValidationDB.DbHeaderLines, 0); i < fileLines.size(); ++i) {
+        const QString& line = fileLines[i];
+        const int lineNo = i + 1;
         if (line.trimmed().isEmpty())
             continue;
         LoadedLine read;

@@ -50,6 +50,12 @@ constexpr Colour BlankCellColor = RGB(255, 255, 255);  // white: a blank's colou
 // The label of a refused control's row.
 extern const QString RefusedRowLabel;  // "NS"
 
+class ResultsGrid;
+
+// Applies the marks, in order, to the results grid model of the run window
+// (run/results_grid.h): the run window's MarkGrid below can be just this.
+void ApplyGridMarks(ResultsGrid& grid, const std::vector<GridMark>& marks);
+
 // What the validation asks of the run window.
 class ValidationWindow {
   public:
@@ -99,11 +105,11 @@ void CheckControl();
 void CheckBlank();
 
 // SAMPLING.AddControlReading / AddBlankReading: appends the database line of
-// Readings() to CurMethod.FixControlFile (.FixBlankFile) and the reading to
-// the history in memory, then sorts; for controls also the quartiles and
-// the median row of the grid. A file that cannot be written is told
-// ("path: error text", title "KOBRIX ERROR"); the reading still joins the
-// history of the run.
+// Readings() (run/data_files.h) with the trimmed comment to
+// CurMethod.FixControlFile (.FixBlankFile) and the reading to the history in
+// memory, then sorts; for controls also the quartiles and the median row of
+// the grid. A file that cannot be written is told ("path: error text",
+// title "KOBRIX ERROR"); the reading still joins the history of the run.
 void AddControlReading();
 void AddBlankReading();
 
@@ -112,13 +118,6 @@ void AddBlankReading();
 // analyst (ERRFORM) and leaves the answer in ValidationDB.ErrFormAnswer, a
 // refusal labelling the row "NS".
 void FlagOutOfLimitColors(Integer showDialog);
-
-// The database line of Readings() (without its line end): the letter
-// ("C" or "B") and the sample number, a TAB and a printed number per colour
-// 1..numColors, TAB date, TAB time, and TAB comment when the trimmed comment
-// is not empty.
-QString DatabaseLine(const QString& letter, Integer sample, Integer numColors, const QString& date,
-                     const QString& time, const QString& comment);
 
 // The statistics of the append road (after the histories were loaded):
 // quartiles, IQR, mean, SD and CV of every colour for each history that holds

@@ -71,22 +71,6 @@ class AppendTest : public ::testing::Test {
     AppendCaptions captions;
 };
 
-TEST(RunBasePath, DropsTheExtensionOfTheFileNameOnly)
-{
-    const struct {
-        const char* path;
-        const char* base;
-    } rows[] = {
-        {"/lab/DATA/RUN7.FIX", "/lab/DATA/RUN7"},
-        {"/lab/DATA/RUN7", "/lab/DATA/RUN7"},
-        {"/lab/da.ta/RUN7", "/lab/da.ta/RUN7"},
-        {"/lab/da.ta/run.7.fix", "/lab/da.ta/run"},
-        {"RUN7.SYN", "RUN7"},
-    };
-    for (const auto& r : rows)
-        EXPECT_EQ(RunBasePath(QString::fromLatin1(r.path)), QString::fromLatin1(r.base)) << r.path;
-}
-
 TEST_F(AppendTest, NumberingGoesOnAfterTheLastSampleRecordOfTheFix)
 {
     const struct {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/numtext.h"
+#include "run/results_grid.h"
 #include "validation_support.h"
 
 using namespace kobrix;
@@ -268,6 +269,22 @@ TEST_F(ValidationTest, BlanksAreMarkedNeverAskedAndAlwaysStored)
     }
 }
 
+TEST_F(ValidationTest, MarksOfARefusedControlOnTheResultsGridModel)
+{
+    ResultsGrid grid;
+    grid.SetRows(8);
+    grid.SetCols(3);
+    SetHistory(ControlKind, {8, 10, 12});
+    SetReading(18.5f);
+    window.answers.push_back(vbNo);
+    CheckControl();
+    ApplyGridMarks(grid, window.marks);
+    EXPECT_EQ(grid.Text(kRow, 0), QStringLiteral("NS"));
+    EXPECT_EQ(grid.BackColour(kRow, 1), kYellow);
+    EXPECT_EQ(grid.BackColour(kRow, 2), kYellow);
+    EXPECT_EQ(grid.BackColour(kRow + 1, 1), NoCellColour);
+}
+
 // ============================================================ appenders
 
 TEST_F(ValidationTest, DatabaseLinesAreAppendedByteForByte)
@@ -284,12 +301,6 @@ TEST_F(ValidationTest, DatabaseLinesAreAppendedByteForByte)
     AddBlankReading();
     EXPECT_EQ(BlankFile(), kHeader + "B3\t-1 \t .5 \t02-03-2004\t05:06:07\r\n");
 
-    // Before the method screen has set the line end, the method's file
-    // format decides.
-    KOB1::LineEnd.clear();
-    KOB1::CurMethod.FileType = 1;
-    AddBlankReading();
-    EXPECT_TRUE(BlankFile().endsWith("\r\nB3\t-1 \t .5 \t02-03-2004\t05:06:07\r\n"));
 }
 
 TEST_F(ValidationTest, StoredReadingsJoinTheCurrentGroupOrGroupOneWhileBuilding)
