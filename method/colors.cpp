@@ -350,14 +350,9 @@ void COLORS::BoxChange(int field, int Index)
     const int r = Index + Offset();
     if (!box || r < 1 || r > MaxColors)
         return;
-    ColorTable& t = KOB1::CurMethod.Colors;
-    Single* entry = nullptr;
-    switch (field) {
-    case ExWlField: entry = &t.ExWl[size_t(r)]; break;
-    case EmWlField: entry = &t.EmWl[size_t(r)]; break;
-    case ExSlField: entry = &t.ExSl[size_t(r)]; break;
-    default: entry = &t.EmSl[size_t(r)]; break;
-    }
+    Single* entry = ColorEntry(KOB1::CurMethod.Colors, r, Integer(field));
+    if (!entry)
+        return;
     const QString text = box->text();
     if (text.isEmpty()) {
         *entry = -1;
@@ -522,16 +517,26 @@ bool ValidateColorTable(Integer& field, Integer& row)
     const ColorTableCheck r = CheckColorTable();
     if (r.ok)
         return true;
-    row = PageToColorRow(r.color);
+    row = ShowColorTableFailure(r);
+    field = r.field;
+    return false;
+}
+
+Integer ShowColorTableFailure(const ColorTableCheck& r)
+{
+    // The page shows the entry as it was checked (the method checks have
+    // marked it already); the entry is -1 once the page is turned.
+    if (Single* entry = ColorEntry(CurMethod.Colors, r.color, r.field))
+        *entry = r.value;
+    const Integer row = PageToColorRow(r.color);
     MarkColorEntry(r);
     if (QLineEdit* box = Forms::Get<COLORS>().FieldBox(r.field, row))
         box->selectAll();
-    field = r.field;
     if (IsSet(ColorsFormActive)) {
         Sys().Beep();
         Sys().MsgBox(r.message, vbOKOnly | vbExclamation, QStringLiteral("KOBRIX ERROR"));
     }
-    return false;
+    return row;
 }
 
 bool ValidateColorTable()

@@ -20,6 +20,7 @@
 
 #include "core/forms.h"
 #include "core/types.h"
+#include "method/method_checks.h"
 
 class QComboBox;
 class QLabel;
@@ -123,6 +124,13 @@ namespace KOB1 {
 // Sets MinExWl and MaxEmWl.
 bool ValidateColorTable(kobrix::Integer& field, kobrix::Integer& row);
 bool ValidateColorTable();
+
+// How COLORS shows a failed range check (of its own, or check 20 of the
+// method checks): turns the page to the entry, which shows the value that
+// failed, sets the entry to -1, selects the text of its box and, only while
+// COLORS is open, beeps and shows the "KOBRIX ERROR" box. Returns the page
+// row of the entry.
+kobrix::Integer ShowColorTableFailure(const kobrix::ColorTableCheck& failure);
 
 // The page row (1-15) of colour c, turning the COLORS page when the table
 // has 15 colours or more.

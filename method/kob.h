@@ -22,6 +22,7 @@
 
 #include "core/forms.h"
 #include "core/types.h"
+#include "method/method_checks.h"
 
 class QAction;
 class QCheckBox;
@@ -141,8 +142,8 @@ class KOB : public kobrix::Form {
     QString ColorsTag() const;
     void SetColorsTag(const QString& tag);
 
-    // The control a method check names ("nColors_Box" ...), or nullptr.
-    QWidget* ControlNamed(const QString& name) const;
+    // The control a failed method check sends the focus to, or nullptr.
+    QWidget* ControlOf(kobrix::MethodField field) const;
 
     // The six menu items a method locks, in the order the program lists them.
     void SetMethodItemsEnabled(bool enabled);

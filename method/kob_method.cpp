@@ -360,22 +360,27 @@ Flag KOB::MethodHasChanged()
     return MethodChanged;
 }
 
-QWidget* KOB::ControlNamed(const QString& name) const
+QWidget* KOB::ControlOf(MethodField field) const
 {
-    const struct {
-        const char* name;
-        QWidget* control;
-    } controls[] = {
-        {"Colors_Button", Colors_Button}, {"nColors_Box", nColors_Box},   {"ScnSpd_Box", ScnSpd_Box},
-        {"RdTime_Box", RdTime_Box},       {"RdTimePures_Box", RdTimePures_Box},
-        {"ExSlSync_Box", ExSlSync_Box},   {"EmSlSync_Box", EmSlSync_Box}, {"ScanLL_Box", ScanLL_Box},
-        {"ScanUL_Box", ScanUL_Box},       {"ScanOff_Box", ScanOff_Box},   {"ScanDInt_Box", ScanDInt_Box},
-        {"Op_Box", Op_Box},               {"AmtSolv_Box", AmtSolv_Box},   {"sampid_box", sampid_box},
-        {"NumReps_Box", NumReps_Box},     {"swell_box", swell_box},       {"PMTVoltage", PMTVoltage},
-    };
-    for (const auto& c : controls)
-        if (name == QLatin1String(c.name))
-            return c.control;
+    switch (field) {
+    case MethodField::None: return nullptr;
+    case MethodField::Colors_Button: return Colors_Button;
+    case MethodField::nColors_Box: return nColors_Box;
+    case MethodField::ScnSpd_Box: return ScnSpd_Box;
+    case MethodField::RdTime_Box: return RdTime_Box;
+    case MethodField::RdTimePures_Box: return RdTimePures_Box;
+    case MethodField::ExSlSync_Box: return ExSlSync_Box;
+    case MethodField::EmSlSync_Box: return EmSlSync_Box;
+    case MethodField::ScanLL_Box: return ScanLL_Box;
+    case MethodField::ScanUL_Box: return ScanUL_Box;
+    case MethodField::ScanOff_Box: return ScanOff_Box;
+    case MethodField::ScanDInt_Box: return ScanDInt_Box;
+    case MethodField::Op_Box: return Op_Box;
+    case MethodField::AmtSolv_Box: return AmtSolv_Box;
+    case MethodField::sampid_box: return sampid_box;
+    case MethodField::NumReps_Box: return NumReps_Box;
+    case MethodField::swell_box: return swell_box;
+    }
     return nullptr;
 }
 
@@ -384,10 +389,12 @@ Flag KOB::ValidateAndSaveMethod()
     using namespace KOB1;
     const MethodCheckFailure f = FirstFailingMethodCheck(ColorsTag());
     if (f.check != 0) {
+        if (!f.colorEntry.ok)
+            KOB1::ShowColorTableFailure(f.colorEntry);
         ErrorBox(f.message);
         // The focus selects a box's text; a box that has it already is
         // selected here. A hidden or disabled control keeps the focus away.
-        if (QWidget* target = ControlNamed(f.focus)) {
+        if (QWidget* target = ControlOf(f.focus)) {
             if (MoveFocus(target))
                 if (auto* box = qobject_cast<QLineEdit*>(target))
                     box->selectAll();

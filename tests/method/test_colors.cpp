@@ -18,7 +18,9 @@
 #include "method/color_names.h"
 #include "method/colors.h"
 #include "method/kob.h"
+#include "method/method_checks.h"
 #include "method/method_file.h"
+#include "passing_method.h"
 #include "support/files.h"
 #include "support/scripted_platform.h"
 #include "support/startup.h"
@@ -577,6 +579,52 @@ TEST_F(ColorsTest, RangeCheckTurnsThePageMarksTheEntryAndReportsOnlyWhileOpen)
             w.Cancel->click();
         });
     }
+}
+
+TEST_F(ColorsTest, MethodCheck20TurnsThePageToTheBadEntryBeforeItsBox)
+{
+    // A 17-colour method that passes every other check; colour 17's emission
+    // wavelength is out of range.
+    MethodRecord& m = KOB1::CurMethod;
+    FillPassingMethod(m);
+    m.StartSampleNumber = 1;
+    m.NumColors = 17;
+    m.NumPures = 17;
+    for (int c = 2; c <= 17; ++c) {
+        m.Colors.ExWl[size_t(c)] = m.Colors.ExWl[1];
+        m.Colors.EmWl[size_t(c)] = m.Colors.EmWl[1];
+        m.Colors.ExSl[size_t(c)] = m.Colors.ExSl[1];
+        m.Colors.EmSl[size_t(c)] = m.Colors.EmSl[1];
+    }
+    ASSERT_TRUE(CheckColorTable().ok);  // the extremes, as when the method was opened
+    m.Colors.EmWl[17] = 950;
+    KOB1::NewMethodFlag = True;  // no colour-count question
+    Main().SetColorsTag(QStringLiteral("Set"));
+
+    // While the report is up, COLORS (hidden) shows the entry's page with
+    // the failed value selected, and the entry is -1.
+    sys.ExpectMsgBox(QStringLiteral("KOBRIX ERROR"),
+                     QStringLiteral("Error in wavelength declarations.  Please correct."),
+                     vbOKOnly | vbExclamation, vbOK, [](const ScriptedPlatform::Interaction&) {
+                         EXPECT_EQ(KOB1::CurMethod.Colors.EmWl[17], -1);
+                         EXPECT_EQ(KOB1::PageOffset, 15);
+                         EXPECT_FALSE(Dialog().IsShown());
+                         QLineEdit* box = Box(EmWlField, 2);
+                         ASSERT_NE(box, nullptr);
+                         EXPECT_EQ(box->text(), QStringLiteral("950"));
+                         EXPECT_EQ(box->selectedText(), box->text());
+                     });
+    bool opened = false;
+    Forms::ModalRunnerGuard runner([&](Form& w) {
+        if (auto* c = dynamic_cast<COLORS*>(&w)) {
+            opened = true;
+            c->Cancel->click();
+        }
+    });
+    EXPECT_EQ(Main().ValidateAndSaveMethod(), False);
+    sys.VerifyDone();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(sys.beeps, 0);
 }
 
 TEST_F(ColorsTest, AnEmptiedSlitIsReportedAtOKWithABeepAndGetsTheFocus)

@@ -652,55 +652,57 @@ TEST_F(KobMethodTest, TheFirstFailingCheckIsToldAndTheFocusGoesToItsEntry)
         const char* what;
         std::function<void(MethodRecord&, KOB&)> change;
         const char* message;  // nullptr: passes, the Save-As dialog follows
-        const char* focus;    // "" : the focus stays where it was
+        MethodField focus;    // None: the focus stays where it was
         bool colours = false;  // COLORS opens
     } cases[] = {
         {"colours not set", [](MethodRecord&, KOB& k) { k.SetColorsTag(QStringLiteral("Not Set")); },
-         "You must set the wavelength information.", "Colors_Button", true},
+         "You must set the wavelength information.", MethodField::Colors_Button, true},
         {"colour count changed", [](MethodRecord& m, KOB&) { m.NumColors = 3; },
          "Number of wavelengths has changed.  Please confirm that fixed wavelength information is correct.",
-         "Colors_Button", true},
+         MethodField::Colors_Button, true},
         {"colour count 0", [](MethodRecord& m, KOB&) { m.NumColors = 0; KOB1::FileMethod.NumColors = 0; },
-         "Number of colors must be between 1 and 30.", "nColors_Box"},
+         "Number of colors must be between 1 and 30.", MethodField::nColors_Box},
         {"scan speed 9.5", [](MethodRecord& m, KOB&) { m.ScanSpeed = 9.5f; },
-         "Scan speed must be between -1500 and -10 or 10 and 1500.", "ScnSpd_Box"},
-        {"scan speed -1500", [](MethodRecord& m, KOB&) { m.ScanSpeed = -1500; }, nullptr, ""},
+         "Scan speed must be between -1500 and -10 or 10 and 1500.", MethodField::ScnSpd_Box},
+        {"scan speed -1500", [](MethodRecord& m, KOB&) { m.ScanSpeed = -1500; }, nullptr, MethodField::None},
         {"read time 100.5", [](MethodRecord& m, KOB&) { m.ReadTime = 100.5f; },
-         "Read time for samples must be between 0.1 and 100.", "RdTime_Box"},
-        {"read time 0.1", [](MethodRecord& m, KOB&) { m.ReadTime = 0.1f; }, nullptr, ""},
+         "Read time for samples must be between 0.1 and 100.", MethodField::RdTime_Box},
+        {"read time 0.1", [](MethodRecord& m, KOB&) { m.ReadTime = 0.1f; }, nullptr, MethodField::None},
         {"pures read time 0", [](MethodRecord& m, KOB&) { m.ReadTimePures = 0; },
-         "Read time for pures must be between 0.1 and 100.", "RdTimePures_Box"},
+         "Read time for pures must be between 0.1 and 100.", MethodField::RdTimePures_Box},
         {"excitation slit 15.5", [](MethodRecord& m, KOB&) { m.SynchExSl = 15.5f; },
-         "Excitation slit must be between 2.5 and 15.  Please try again!", "ExSlSync_Box"},
+         "Excitation slit must be between 2.5 and 15.  Please try again!", MethodField::ExSlSync_Box},
         {"emission slit 2", [](MethodRecord& m, KOB&) { m.SynchEmSl = 2; },
-         "Emission slit must be between 2.5 and 20.  Please try again!", "EmSlSync_Box"},
+         "Emission slit must be between 2.5 and 20.  Please try again!", MethodField::EmSlSync_Box},
         {"lower limit 199", [](MethodRecord& m, KOB&) { m.LowerLimit = 199; },
-         "Scan excitation wavelength lower limit must be between 200 and 800.  Please try again!", "ScanLL_Box"},
+         "Scan excitation wavelength lower limit must be between 200 and 800.  Please try again!",
+         MethodField::ScanLL_Box},
         {"upper limit below lower", [](MethodRecord& m, KOB&) { m.LowerLimit = 360.5f; m.UpperLimit = 300; },
-         "Scan excitation wavelength upper limit must be between 360.5 and 800.  Please try again!", "ScanUL_Box"},
+         "Scan excitation wavelength upper limit must be between 360.5 and 800.  Please try again!",
+         MethodField::ScanUL_Box},
         {"upper limit + offset 901", [](MethodRecord& m, KOB&) { m.UpperLimit = 800; m.MonochromatorOffset = 101; },
          "Scan excitation wavelength upper limit + the offset must be less than 900.  Please try again!",
-         "ScanUL_Box"},
+         MethodField::ScanUL_Box},
         {"offset 0.5", [](MethodRecord& m, KOB&) { m.MonochromatorOffset = 0.5f; },
-         "Scan offset must be a positive number.  Please try again!", "ScanOff_Box"},
+         "Scan offset must be a positive number.  Please try again!", MethodField::ScanOff_Box},
         {"interval 5.5", [](MethodRecord& m, KOB&) { m.ScanDataInterval = 5.5f; },
-         "Scan data interval must be between 0.1 and 5 nm.  Please try again!", "ScanDInt_Box"},
+         "Scan data interval must be between 0.1 and 5 nm.  Please try again!", MethodField::ScanDInt_Box},
         {"lower limit above the lowest excitation", [](MethodRecord& m, KOB&) { m.LowerLimit = 360; },
          "Scan Lower Limit must be <= than the lowest fixed wavelength excitation wavelength (350.0).",
-         "ScanLL_Box"},
+         MethodField::ScanLL_Box},
         {"upper limit below the highest emission", [](MethodRecord& m, KOB&) { m.UpperLimit = 590; },
          "Scan Upper Limit must be >= than the highest fixed wavelength emission wavelength (600.0).",
-         "ScanUL_Box"},
+         MethodField::ScanUL_Box},
         {"no analyst", [](MethodRecord& m, KOB&) { m.Operator.clear(); }, "Please enter an analyst name/code.",
-         "Op_Box"},
+         MethodField::Op_Box},
         {"no solvent", [](MethodRecord& m, KOB&) { m.AmtSolvent = 0; },
-         "Amount of solvent must be a positive number.", "AmtSolv_Box"},
+         "Amount of solvent must be a positive number.", MethodField::AmtSolv_Box},
         {"no sample description", [](MethodRecord& m, KOB&) { m.StudyId.clear(); },
-         "Please enter a sample description.", "sampid_box"},
+         "Please enter a sample description.", MethodField::sampid_box},
         {"no repetitions", [](MethodRecord& m, KOB&) { m.Repetitions = 0; },
-         "Number of repetitions must be a positive integer. Please reenter.", ""},
+         "Number of repetitions must be a positive integer. Please reenter.", MethodField::None},
         {"bad colour entry", [](MethodRecord& m, KOB&) { m.Colors.EmSl[2] = 21; },
-         "Error in wavelength declarations.  Please correct.", "", true},
+         "Error in wavelength declarations.  Please correct.", MethodField::None, true},
         {"too few tubes", [](MethodRecord& m, KOB&) {
              m.NumColors = 4;
              KOB1::FileMethod.NumColors = 4;
@@ -708,18 +710,19 @@ TEST_F(KobMethodTest, TheFirstFailingCheckIsToldAndTheFocusGoesToItsEntry)
          },
          "You have requested that there be 4 colors.  However you have indicated that 3 tubes are to be used.  "
          "The number of tube positions must be greater than or equal to the number of colors.  Please correct!",
-         "nColors_Box"},
+         MethodField::nColors_Box},
         {"enough tubes", [](MethodRecord& m, KOB&) {
              m.NumColors = 4;
              KOB1::FileMethod.NumColors = 4;
              m.ASSettings.EndingTube = 8;
          },
-         nullptr, ""},
+         nullptr, MethodField::None},
         {"negative starting number", [](MethodRecord& m, KOB&) { m.StartSampleNumber = -3; },
-         "The starting number is negative or undefined.  Please correct.", "swell_box"},
-        {"starting number 0", [](MethodRecord& m, KOB&) { m.StartSampleNumber = 0; }, nullptr, ""},
+         "The starting number is negative or undefined.  Please correct.", MethodField::swell_box},
+        {"starting number 0", [](MethodRecord& m, KOB&) { m.StartSampleNumber = 0; }, nullptr,
+         MethodField::None},
         {"first failure only", [](MethodRecord& m, KOB&) { m.ReadTime = 0; m.Operator.clear(); },
-         "Read time for samples must be between 0.1 and 100.", "RdTime_Box"},
+         "Read time for samples must be between 0.1 and 100.", MethodField::RdTime_Box},
     };
     KOB& kob = NewMethod(1, -1);
     QApplication::setActiveWindow(&MAIN::Instance());
@@ -740,10 +743,10 @@ TEST_F(KobMethodTest, TheFirstFailingCheckIsToldAndTheFocusGoesToItsEntry)
         EXPECT_EQ(modals.contains(QStringLiteral("COLORS")), c.colours);
         if (!c.message)
             continue;
-        QWidget* expected = *c.focus ? kob.ControlNamed(QString::fromLatin1(c.focus)) : kob.Save;
+        QWidget* expected = c.focus != MethodField::None ? kob.ControlOf(c.focus) : kob.Save;
         ASSERT_NE(expected, nullptr);
         EXPECT_EQ(kob.focusWidget(), expected) << (kob.focusWidget() ? kob.focusWidget()->objectName().toStdString() : "none");
-        if (auto* box = qobject_cast<QLineEdit*>(expected); box && *c.focus) {
+        if (auto* box = qobject_cast<QLineEdit*>(expected); box && c.focus != MethodField::None) {
             EXPECT_EQ(box->selectedText(), box->text());
         }
     }

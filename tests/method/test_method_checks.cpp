@@ -7,11 +7,8 @@
 #include "core/kob1.h"
 #include "core/platform.h"
 #include "method/method_checks.h"
-#include "passing_method.h"
-#include "method/colors.h"
-#include "core/forms.h"
-#include <QLineEdit>
 #include "method/method_file.h"
+#include "passing_method.h"
 #include "support/files.h"
 #include "support/scripted_platform.h"
 
@@ -143,136 +140,154 @@ TEST(MethodChecks, BoundaryCasesInTheirOrder)
         std::function<void(MethodRecord&)> edit;
         int check;  // 0: passes every check
         const char* message;
-        const char* focus;
+        MethodField focus;
         MethodCheckThen then;
     } cases[] = {
-        {"the passing method", [](MethodRecord&) {}, 0, "", "", MethodCheckThen::Nothing},
+        {"the passing method", [](MethodRecord&) {}, 0, "", MethodField::None, MethodCheckThen::Nothing},
         {"colour count 0",
          [](MethodRecord& m) {
              m.NumColors = 0;
              KOB1::FileMethod.NumColors = 0;
          },
-         3, "Number of colors must be between 1 and 30.", "nColors_Box", MethodCheckThen::Nothing},
+         3, "Number of colors must be between 1 and 30.", MethodField::nColors_Box,
+         MethodCheckThen::Nothing},
         {"colour count 31",
          [](MethodRecord& m) {
              m.NumColors = 31;
              KOB1::NewMethodFlag = True;
          },
-         3, "Number of colors must be between 1 and 30.", "nColors_Box", MethodCheckThen::Nothing},
-        {"scan speed -1500", [](MethodRecord& m) { m.ScanSpeed = -1500; }, 0, "", "",
+         3, "Number of colors must be between 1 and 30.", MethodField::nColors_Box,
          MethodCheckThen::Nothing},
-        {"scan speed -10", [](MethodRecord& m) { m.ScanSpeed = -10; }, 0, "", "", MethodCheckThen::Nothing},
-        {"scan speed 10", [](MethodRecord& m) { m.ScanSpeed = 10; }, 0, "", "", MethodCheckThen::Nothing},
-        {"scan speed 1500", [](MethodRecord& m) { m.ScanSpeed = 1500; }, 0, "", "", MethodCheckThen::Nothing},
+        {"scan speed -1500", [](MethodRecord& m) { m.ScanSpeed = -1500; }, 0, "", MethodField::None,
+         MethodCheckThen::Nothing},
+        {"scan speed -10", [](MethodRecord& m) { m.ScanSpeed = -10; }, 0, "",
+         MethodField::None, MethodCheckThen::Nothing},
+        {"scan speed 10", [](MethodRecord& m) { m.ScanSpeed = 10; }, 0, "",
+         MethodField::None, MethodCheckThen::Nothing},
+        {"scan speed 1500", [](MethodRecord& m) { m.ScanSpeed = 1500; }, 0, "",
+         MethodField::None, MethodCheckThen::Nothing},
         {"scan speed -1501", [](MethodRecord& m) { m.ScanSpeed = -1501; }, 4,
-         "Scan speed must be between -1500 and -10 or 10 and 1500.", "ScnSpd_Box", MethodCheckThen::Nothing},
+         "Scan speed must be between -1500 and -10 or 10 and 1500.",
+         MethodField::ScnSpd_Box, MethodCheckThen::Nothing},
         {"scan speed -9.5", [](MethodRecord& m) { m.ScanSpeed = -9.5f; }, 4,
-         "Scan speed must be between -1500 and -10 or 10 and 1500.", "ScnSpd_Box", MethodCheckThen::Nothing},
+         "Scan speed must be between -1500 and -10 or 10 and 1500.",
+         MethodField::ScnSpd_Box, MethodCheckThen::Nothing},
         {"scan speed 0", [](MethodRecord& m) { m.ScanSpeed = 0; }, 4,
-         "Scan speed must be between -1500 and -10 or 10 and 1500.", "ScnSpd_Box", MethodCheckThen::Nothing},
+         "Scan speed must be between -1500 and -10 or 10 and 1500.",
+         MethodField::ScnSpd_Box, MethodCheckThen::Nothing},
         {"scan speed 1501", [](MethodRecord& m) { m.ScanSpeed = 1501; }, 4,
-         "Scan speed must be between -1500 and -10 or 10 and 1500.", "ScnSpd_Box", MethodCheckThen::Nothing},
-        {"read time 0.1", [](MethodRecord& m) { m.ReadTime = 0.1f; }, 0, "", "", MethodCheckThen::Nothing},
-        {"read time 100", [](MethodRecord& m) { m.ReadTime = 100; }, 0, "", "", MethodCheckThen::Nothing},
+         "Scan speed must be between -1500 and -10 or 10 and 1500.",
+         MethodField::ScnSpd_Box, MethodCheckThen::Nothing},
+        {"read time 0.1", [](MethodRecord& m) { m.ReadTime = 0.1f; }, 0, "",
+         MethodField::None, MethodCheckThen::Nothing},
+        {"read time 100", [](MethodRecord& m) { m.ReadTime = 100; }, 0, "",
+         MethodField::None, MethodCheckThen::Nothing},
         {"read time 0.09", [](MethodRecord& m) { m.ReadTime = 0.09f; }, 5,
-         "Read time for samples must be between 0.1 and 100.", "RdTime_Box", MethodCheckThen::Nothing},
+         "Read time for samples must be between 0.1 and 100.",
+         MethodField::RdTime_Box, MethodCheckThen::Nothing},
         {"read time 100.1", [](MethodRecord& m) { m.ReadTime = 100.1f; }, 5,
-         "Read time for samples must be between 0.1 and 100.", "RdTime_Box", MethodCheckThen::Nothing},
+         "Read time for samples must be between 0.1 and 100.",
+         MethodField::RdTime_Box, MethodCheckThen::Nothing},
         {"pures read time 0", [](MethodRecord& m) { m.ReadTimePures = 0; }, 6,
-         "Read time for pures must be between 0.1 and 100.", "RdTimePures_Box", MethodCheckThen::Nothing},
+         "Read time for pures must be between 0.1 and 100.",
+         MethodField::RdTimePures_Box, MethodCheckThen::Nothing},
         {"synch excitation slit 2.5 and 15",
          [](MethodRecord& m) {
              m.SynchExSl = 15;
              m.SynchEmSl = 2.5f;
          },
-         0, "", "", MethodCheckThen::Nothing},
+         0, "", MethodField::None, MethodCheckThen::Nothing},
         {"synch excitation slit 2.4", [](MethodRecord& m) { m.SynchExSl = 2.4f; }, 7,
-         "Excitation slit must be between 2.5 and 15.  Please try again!", "ExSlSync_Box",
+         "Excitation slit must be between 2.5 and 15.  Please try again!", MethodField::ExSlSync_Box,
          MethodCheckThen::Nothing},
         {"synch emission slit 20.5", [](MethodRecord& m) { m.SynchEmSl = 20.5f; }, 8,
-         "Emission slit must be between 2.5 and 20.  Please try again!", "EmSlSync_Box",
+         "Emission slit must be between 2.5 and 20.  Please try again!", MethodField::EmSlSync_Box,
          MethodCheckThen::Nothing},
         {"lower limit 199", [](MethodRecord& m) { m.LowerLimit = 199; }, 9,
          "Scan excitation wavelength lower limit must be between 200 and 800.  Please try again!",
-         "ScanLL_Box", MethodCheckThen::Nothing},
+         MethodField::ScanLL_Box, MethodCheckThen::Nothing},
         {"upper limit below the lower",
          [](MethodRecord& m) {
              m.LowerLimit = 360;
              m.UpperLimit = 300;
          },
          10, "Scan excitation wavelength upper limit must be between 360 and 800.  Please try again!",
-         "ScanUL_Box", MethodCheckThen::Nothing},
+         MethodField::ScanUL_Box, MethodCheckThen::Nothing},
         {"upper limit equal to a fractional lower",
          [](MethodRecord& m) {
              m.LowerLimit = 360.5f;
              m.UpperLimit = 360.5f;
          },
          10, "Scan excitation wavelength upper limit must be between 360.5 and 800.  Please try again!",
-         "ScanUL_Box", MethodCheckThen::Nothing},
+         MethodField::ScanUL_Box, MethodCheckThen::Nothing},
         {"upper limit 801", [](MethodRecord& m) { m.UpperLimit = 801; }, 10,
          "Scan excitation wavelength upper limit must be between 300 and 800.  Please try again!",
-         "ScanUL_Box", MethodCheckThen::Nothing},
+         MethodField::ScanUL_Box, MethodCheckThen::Nothing},
         {"upper 800 + offset 100",
          [](MethodRecord& m) {
              m.UpperLimit = 800;
              m.MonochromatorOffset = 100;
          },
-         0, "", "", MethodCheckThen::Nothing},
+         0, "", MethodField::None, MethodCheckThen::Nothing},
         {"upper 800 + offset 101",
          [](MethodRecord& m) {
              m.UpperLimit = 800;
              m.MonochromatorOffset = 101;
          },
          11, "Scan excitation wavelength upper limit + the offset must be less than 900.  Please try again!",
-         "ScanUL_Box", MethodCheckThen::Nothing},
+         MethodField::ScanUL_Box, MethodCheckThen::Nothing},
         {"offset 0.5", [](MethodRecord& m) { m.MonochromatorOffset = 0.5f; }, 12,
-         "Scan offset must be a positive number.  Please try again!", "ScanOff_Box",
+         "Scan offset must be a positive number.  Please try again!", MethodField::ScanOff_Box,
          MethodCheckThen::Nothing},
-        {"offset 1", [](MethodRecord& m) { m.MonochromatorOffset = 1; }, 0, "", "", MethodCheckThen::Nothing},
-        {"data interval 0.1 passes", [](MethodRecord& m) { m.ScanDataInterval = 0.1f; }, 0, "", "",
+        {"offset 1", [](MethodRecord& m) { m.MonochromatorOffset = 1; }, 0, "",
+         MethodField::None, MethodCheckThen::Nothing},
+        {"data interval 0.1 passes", [](MethodRecord& m) { m.ScanDataInterval = 0.1f; }, 0, "",
+         MethodField::None,
          MethodCheckThen::Nothing},
         {"data interval 5.1", [](MethodRecord& m) { m.ScanDataInterval = 5.1f; }, 13,
-         "Scan data interval must be between 0.1 and 5 nm.  Please try again!", "ScanDInt_Box",
+         "Scan data interval must be between 0.1 and 5 nm.  Please try again!", MethodField::ScanDInt_Box,
          MethodCheckThen::Nothing},
         {"lower limit above the lowest excitation", [](MethodRecord& m) { m.LowerLimit = 360; }, 14,
          "Scan Lower Limit must be <= than the lowest fixed wavelength excitation wavelength (350.0).",
-         "ScanLL_Box", MethodCheckThen::Nothing},
-        {"lower limit at the lowest excitation", [](MethodRecord& m) { m.LowerLimit = 350; }, 0, "", "",
+         MethodField::ScanLL_Box, MethodCheckThen::Nothing},
+        {"lower limit at the lowest excitation", [](MethodRecord& m) { m.LowerLimit = 350; }, 0, "",
+         MethodField::None,
          MethodCheckThen::Nothing},
         {"upper limit below the highest emission", [](MethodRecord& m) { m.UpperLimit = 590; }, 15,
          "Scan Upper Limit must be >= than the highest fixed wavelength emission wavelength (600.0).",
-         "ScanUL_Box", MethodCheckThen::Nothing},
+         MethodField::ScanUL_Box, MethodCheckThen::Nothing},
         {"scan only skips 14 and 15",
          [](MethodRecord& m) {
              m.Fixed = False;
              m.LowerLimit = 360;
              m.UpperLimit = 590;
          },
-         0, "", "", MethodCheckThen::Nothing},
+         0, "", MethodField::None, MethodCheckThen::Nothing},
         {"fixed only skips 7 to 15",
          [](MethodRecord& m) {
              m.Synch = False;
              m.SynchExSl = 0;
              m.UpperLimit = 0;
          },
-         0, "", "", MethodCheckThen::Nothing},
+         0, "", MethodField::None, MethodCheckThen::Nothing},
         {"no analyst", [](MethodRecord& m) { m.Operator.clear(); }, 16, "Please enter an analyst name/code.",
-         "Op_Box", MethodCheckThen::Nothing},
+         MethodField::Op_Box, MethodCheckThen::Nothing},
         {"amount of solvent 0", [](MethodRecord& m) { m.AmtSolvent = 0; }, 17,
-         "Amount of solvent must be a positive number.", "AmtSolv_Box", MethodCheckThen::Nothing},
+         "Amount of solvent must be a positive number.", MethodField::AmtSolv_Box, MethodCheckThen::Nothing},
         {"no sample description", [](MethodRecord& m) { m.StudyId.clear(); }, 18,
-         "Please enter a sample description.", "sampid_box", MethodCheckThen::Nothing},
+         "Please enter a sample description.", MethodField::sampid_box, MethodCheckThen::Nothing},
         {"no repetitions", [](MethodRecord& m) { m.Repetitions = 0; }, 19,
-         "Number of repetitions must be a positive integer. Please reenter.", "NumReps_Box",
+         "Number of repetitions must be a positive integer. Please reenter.", MethodField::NumReps_Box,
          MethodCheckThen::Nothing},
         {"a colour entry out of range", [](MethodRecord& m) { m.Colors.ExSl[2] = 1; }, 20,
-         "Error in wavelength declarations.  Please correct.", "", MethodCheckThen::OpenColorsAsIs},
+         "Error in wavelength declarations.  Please correct.",
+         MethodField::None, MethodCheckThen::OpenColorsAsIs},
         {"scan only skips the colour table",
          [](MethodRecord& m) {
              m.Fixed = False;
              m.Colors.ExSl[2] = 1;
          },
-         0, "", "", MethodCheckThen::Nothing},
+         0, "", MethodField::None, MethodCheckThen::Nothing},
         {"4 colours on 3 tubes",
          [](MethodRecord& m) {
              m.NumColors = 4;
@@ -284,14 +299,14 @@ TEST(MethodChecks, BoundaryCasesInTheirOrder)
          "used.  "
          "The number of tube positions must be greater than or equal to the number of colors.  Please "
          "correct!",
-         "nColors_Box", MethodCheckThen::Nothing},
+         MethodField::nColors_Box, MethodCheckThen::Nothing},
         {"4 colours on 4 tubes",
          [](MethodRecord& m) {
              m.NumColors = 4;
              KOB1::FileMethod.NumColors = 4;
              m.ASSettings.EndingTube = 8;
          },
-         0, "", "", MethodCheckThen::Nothing},
+         0, "", MethodField::None, MethodCheckThen::Nothing},
         {"the cuvette counts no tubes",
          [](MethodRecord& m) {
              m.NumColors = 4;
@@ -299,11 +314,11 @@ TEST(MethodChecks, BoundaryCasesInTheirOrder)
              m.ASSettings.EndingTube = 7;
              m.DeliveryMethod = 1;
          },
-         0, "", "", MethodCheckThen::Nothing},
+         0, "", MethodField::None, MethodCheckThen::Nothing},
         {"starting number -3", [](MethodRecord& m) { m.StartSampleNumber = -3; }, 22,
-         "The starting number is negative or undefined.  Please correct.", "swell_box",
+         "The starting number is negative or undefined.  Please correct.", MethodField::swell_box,
          MethodCheckThen::Nothing},
-        {"starting number 0", [](MethodRecord& m) { m.StartSampleNumber = 0; }, 0, "", "",
+        {"starting number 0", [](MethodRecord& m) { m.StartSampleNumber = 0; }, 0, "", MethodField::None,
          MethodCheckThen::Nothing},
         {"only the first failure",
          [](MethodRecord& m) {
@@ -311,7 +326,7 @@ TEST(MethodChecks, BoundaryCasesInTheirOrder)
              m.Operator.clear();
              m.ScanSpeed = 0;
          },
-         4, "Scan speed must be between -1500 and -10 or 10 and 1500.", "ScnSpd_Box",
+         4, "Scan speed must be between -1500 and -10 or 10 and 1500.", MethodField::ScnSpd_Box,
          MethodCheckThen::Nothing},
     };
     for (const Case& c : cases) {
@@ -321,7 +336,7 @@ TEST(MethodChecks, BoundaryCasesInTheirOrder)
         const MethodCheckFailure f = FirstFailingMethodCheck(kSet);
         EXPECT_EQ(f.check, c.check);
         EXPECT_EQ(f.message, QString::fromLatin1(c.message));
-        EXPECT_EQ(f.focus, QString::fromLatin1(c.focus));
+        EXPECT_EQ(f.focus, c.focus);
         EXPECT_EQ(f.then, c.then);
     }
     KOB1::ResetState();
@@ -336,7 +351,7 @@ TEST(MethodChecks, TheColourTableComesFirst)
     MethodCheckFailure f = FirstFailingMethodCheck(QStringLiteral("Not Set"));
     EXPECT_EQ(f.check, 1);
     EXPECT_EQ(f.message, QStringLiteral("You must set the wavelength information."));
-    EXPECT_EQ(f.focus, QStringLiteral("Colors_Button"));
+    EXPECT_EQ(f.focus, MethodField::Colors_Button);
     EXPECT_EQ(f.then, MethodCheckThen::OpenColors);
     KOB1::CurMethod.Fixed = False;  // scan only: no table to set
     KOB1::CurMethod.NumColors = 2;
@@ -351,7 +366,7 @@ TEST(MethodChecks, TheColourTableComesFirst)
     EXPECT_EQ(f.message,
               QStringLiteral("Number of wavelengths has changed.  Please confirm that fixed wavelength "
                              "information is correct."));
-    EXPECT_EQ(f.focus, QStringLiteral("Colors_Button"));
+    EXPECT_EQ(f.focus, MethodField::Colors_Button);
     EXPECT_EQ(f.then, MethodCheckThen::OpenColors);
     EXPECT_EQ(KOB1::FileMethod.NumColors, 3);
     EXPECT_EQ(FirstFailingMethodCheck(kSet).check, 0);
@@ -371,7 +386,7 @@ TEST(MethodChecks, TheColourTableComesFirst)
     EXPECT_EQ(KOB1::CurMethod.Colors.EmWl[1], 450);
     EXPECT_DOUBLE_EQ(KOB1::MinExWl, 350);
 
-    // ... and turns the colour editor's page to that entry and selects its box.
+    // ... and names that entry for the colour editor, which turns its page.
     SetPassingMethod();
     KOB1::NewMethodFlag = True;  // no colour-count question
     KOB1::CurMethod.NumColors = 17;
@@ -383,14 +398,14 @@ TEST(MethodChecks, TheColourTableComesFirst)
         KOB1::CurMethod.Colors.EmSl[c] = KOB1::CurMethod.Colors.EmSl[1];
     }
     KOB1::CurMethod.Colors.EmWl[17] = 950;
-    EXPECT_EQ(FirstFailingMethodCheck(kSet).check, 20);
+    f = FirstFailingMethodCheck(kSet);
+    EXPECT_EQ(f.check, 20);
     EXPECT_EQ(KOB1::CurMethod.Colors.EmWl[17], -1);
-    EXPECT_EQ(KOB1::PageOffset, 15);
-    QLineEdit* box = kobrix::Forms::Get<COLORS>().FieldBox(EmWlField, 2);
-    ASSERT_NE(box, nullptr);
-    EXPECT_FALSE(box->text().isEmpty());
-    EXPECT_EQ(box->selectedText(), box->text());
-    kobrix::Forms::Unload<COLORS>();
+    EXPECT_FALSE(f.colorEntry.ok);
+    EXPECT_EQ(f.colorEntry.color, 17);
+    EXPECT_EQ(f.colorEntry.field, EmWlField);
+    EXPECT_EQ(f.colorEntry.value, 950);
+    EXPECT_EQ(KOB1::PageOffset, 0);  // the page is the editor's to turn
     KOB1::ResetState();
 }
 
