@@ -43,6 +43,20 @@
 //   Use these, never show()/hide()/close() on a Form. The close box runs
 //   Form_QueryUnload with vbFormControlMenu and then unloads the window.
 //
+// REACHING ANOTHER WINDOW
+//   All windows are in one library, above the window-free logic, so a window
+//   includes another's header and reaches it through Forms::Get<X>(). A menu
+//   item or button of KOB that leads to another window is connected in
+//   KOB::ConnectHandlers to KOB's own slot named for it (Watercell_Click,
+//   ASSetup_Click); that slot does KOB's own steps and then shows the window:
+//       void KOB::Watercell_Click(int Index) { ...; Forms::Get<WATERFORM>().ShowModal(); }
+//   Until the window exists its item stays unconnected and does nothing; the
+//   window's arrival adds the connect line and the Get call to the slot. The
+//   other windows never connect KOB's items themselves. Window-free code
+//   never reaches a window: it returns what happened (a check returns what
+//   failed) and the window acts on it; people and the platform are reached
+//   through core/platform.h.
+//
 // MODAL RUNNER
 //   ShowModal() shows the window application-modal and then calls the modal
 //   runner, which by default runs an event loop until the window is hidden or
