@@ -11,6 +11,8 @@
 #include "core/kob1.h"
 #include "core/platform.h"
 
+using namespace kobrix;
+
 namespace FILESEL {
 
 void AppendLogLine(const QString& message)

@@ -5,8 +5,6 @@
 
 namespace FILESEL {
 
-using namespace kobrix;
-
 // Appends "message TAB mm-dd-yyyy TAB hh:mm:ss CR LF" to the log at
 // KOB1::LogPath. A log that cannot be written never stops the program: the
 // failure is told on standard error.
@@ -20,10 +18,11 @@ bool AppendLogText(const QString& text);
 // folders are false; any other failure is shown (title "KOBRIX", exclamation
 // icon, the path, ": " and the error text) and counts as existing. Never
 // blocks on a FIFO or a device.
-Flag FileExists(const QString& path);
+kobrix::Flag FileExists(const QString& path);
 
 // Shows the common file dialog (action 1 Open, 2 Save As) and returns the
 // chosen path, or "" when cancelled.
-QString SelectFile(const QString& initialFolder, const QString& extension, Integer action, Long flags);
+QString SelectFile(const QString& initialFolder, const QString& extension, kobrix::Integer action,
+                   kobrix::Long flags);
 
 }  // namespace FILESEL

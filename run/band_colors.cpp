@@ -2,6 +2,8 @@
 
 #include "core/kob1.h"
 
+using namespace kobrix;
+
 namespace KOB1 {
 
 void SetBandColor(Integer index, Integer r, Integer g, Integer b)
