@@ -649,7 +649,6 @@ void Form::SetClientSize(QSize size)
 
 void Form::SetSizeTwips(int width, int height) { SetClientSize(QSize(TwipsToPixelsX(width), TwipsToPixelsY(height))); }
 void Form::SetWidthTwips(int width) { SetClientSize(QSize(TwipsToPixelsX(width), this->height())); }
-void Form::SetHeightTwips(int height) { SetClientSize(QSize(this->width(), TwipsToPixelsY(height))); }
 int Form::WidthTwips() const { return PixelsToTwipsX(width()); }
 int Form::HeightTwips() const { return PixelsToTwipsY(height()); }
 

@@ -316,7 +316,6 @@ class Form : public QWidget {
 
     void SetSizeTwips(int width, int height);
     void SetWidthTwips(int width);
-    void SetHeightTwips(int height);
     int WidthTwips() const;
     int HeightTwips() const;
     void MoveTwips(int left, int top);

@@ -186,17 +186,6 @@ bool ToInteger(double value, Integer& out)
     return true;
 }
 
-bool ToLong(double value, Long& out)
-{
-    if (!std::isfinite(value))
-        return false;
-    const double r = RoundHalfEven(value);
-    if (r < double(std::numeric_limits<Long>::min()) || r > double(std::numeric_limits<Long>::max()))
-        return false;
-    out = Long(r);
-    return true;
-}
-
 bool ToSingle(double value, Single& out)
 {
     if (std::isnan(value) || std::fabs(value) > double(std::numeric_limits<Single>::max()))

@@ -22,10 +22,9 @@ double LeadingNumber(const QString& text);
 // The nearest whole number, a value exactly halfway going to the even neighbour.
 double RoundHalfEven(double value);
 
-// Conversion to a 16-bit (32-bit) integer rounding halves to even; false when
-// the result does not fit (never wrapped).
+// Conversion to a 16-bit integer rounding halves to even; false when the
+// result does not fit (never wrapped).
 bool ToInteger(double value, Integer& out);
-bool ToLong(double value, Long& out);
 
 // Conversion to a 32-bit float; false when the value is beyond its range.
 bool ToSingle(double value, Single& out);

@@ -153,8 +153,6 @@ COLORS::COLORS() : Form(Kind::Dialog)
         connect(ExSl_grp[i], &QLineEdit::textChanged, this, [this, i] { ExSl_grp_Change(i); });
         connect(EmSl_grp[i], &QLineEdit::textChanged, this, [this, i] { EmSl_grp_Change(i); });
     }
-    for (int i = 1; i <= MaxColors; ++i)
-        connect(CList_grp[i], &QComboBox::editTextChanged, this, [this, i] { CList_grp_Change(i); });
     connect(OK, &QPushButton::clicked, this, &COLORS::OK_Click);
     connect(Cancel, &QPushButton::clicked, this, &COLORS::Cancel_Click);
     connect(Next15, &QPushButton::clicked, this, &COLORS::Next15_Click);
@@ -381,32 +379,6 @@ void COLORS::ExWl_grp_Change(int Index) { BoxChange(ExWlField, Index); }
 void COLORS::EmWl_grp_Change(int Index) { BoxChange(EmWlField, Index); }
 void COLORS::ExSl_grp_Change(int Index) { BoxChange(ExSlField, Index); }
 void COLORS::EmSl_grp_Change(int Index) { BoxChange(EmSlField, Index); }
-
-// The boxes select their whole text whenever they get the focus
-// (SelectAllOnFocus); these run the same selection from code.
-void COLORS::ExWl_grp_GotFocus(int Index)
-{
-    if (QLineEdit* b = FieldBox(ExWlField, Index))
-        b->selectAll();
-}
-void COLORS::EmWl_grp_GotFocus(int Index)
-{
-    if (QLineEdit* b = FieldBox(EmWlField, Index))
-        b->selectAll();
-}
-void COLORS::ExSl_grp_GotFocus(int Index)
-{
-    if (QLineEdit* b = FieldBox(ExSlField, Index))
-        b->selectAll();
-}
-void COLORS::EmSl_grp_GotFocus(int Index)
-{
-    if (QLineEdit* b = FieldBox(EmSlField, Index))
-        b->selectAll();
-}
-
-// The lists are read only by the paging buttons and "&OK".
-void COLORS::CList_grp_Change(int Index) { (void)Index; }
 
 void COLORS::AutoAssignColor(int c)
 {

@@ -50,7 +50,8 @@ class COLORS : public kobrix::Form {
     std::array<QLineEdit*, PageRows + 1> EmWl_grp{};
     std::array<QLineEdit*, PageRows + 1> ExSl_grp{};
     std::array<QLineEdit*, PageRows + 1> EmSl_grp{};
-    // Lists 16-30 are filled at each opening like 1-15 but never shown.
+    // Lists 16-30 are filled at each opening like 1-15 but never shown. The
+    // lists are read only by the paging buttons and "&OK".
     std::array<QComboBox*, kobrix::MaxColors + 1> CList_grp{};
 
     QLabel* Label1 = nullptr;  // "Fixed Wavelengths"
@@ -88,11 +89,6 @@ class COLORS : public kobrix::Form {
     void EmWl_grp_Change(int Index);
     void ExSl_grp_Change(int Index);
     void EmSl_grp_Change(int Index);
-    void ExWl_grp_GotFocus(int Index);
-    void EmWl_grp_GotFocus(int Index);
-    void ExSl_grp_GotFocus(int Index);
-    void EmSl_grp_GotFocus(int Index);
-    void CList_grp_Change(int Index);
     void Next15_Click();
     void Prev15_Click();
     void OK_Click();

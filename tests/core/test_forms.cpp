@@ -383,7 +383,7 @@ TEST_F(FormsTest, AHandlerThatCorrectsItsOwnBoxRunsNestedBeforeTheOuterOneGoesOn
     EXPECT_EQ(d.Box->selectedText(), QStringLiteral("1"));
 }
 
-TEST_F(FormsTest, OptionArraysUseThePartsIndicesAndRunClickAsTold)
+TEST_F(FormsTest, OptionArraysKeepTheirOwnIndicesAndRunClickAsTold)
 {
     Dialog& d = Forms::Get<Dialog>();
     OptionGroup group(&d);

@@ -1,12 +1,27 @@
 // The texts and frames the links put on the wire, byte for byte.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "core/autosampler_link.h"
 #include "core/dilutor_link.h"
 #include "core/ls50_link.h"
 
 namespace kobrix::test {
 namespace {
+
+// A row's name from its text: letters and digits kept, "-" as "m", "."
+// as "p", anything else as "_"; "" as "Empty".
+std::string RowName(const char* text)
+{
+    std::string n;
+    for (const char* p = text; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        n += std::isalnum(c) ? char(c) : c == '-' ? 'm' : c == '.' ? 'p' : '_';
+    }
+    return n.empty() ? std::string("Empty") : n;
+}
 
 struct FrameCase {
     Integer device;
@@ -31,7 +46,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{2, "Q", "FF 02 32 31 51 03 53"},
                       FrameCase{1, "", "FF 02 31 31 03 01"},
                       FrameCase{1, "IS10A 0R", "FF 02 31 31 49 53 31 30 41 20 30 52 03 19"},
-                      FrameCase{0, "ZR", ""}, FrameCase{4, "ZR", ""}, FrameCase{-1, "Q", ""}));
+                      FrameCase{0, "ZR", ""}, FrameCase{4, "ZR", ""}, FrameCase{-1, "Q", ""}),
+    [](const auto& info) {
+        return "Device" + RowName(std::to_string(info.param.device).c_str()) + "_" +
+               RowName(info.param.command);
+    });
 
 TEST(PumpFrameTest, QueryIsTheFrameOfQ)
 {
@@ -72,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{KOB1::LS50ScanCommand(), "$SC 1"},
                       TextCase{KOB1::LS50TimeIntervalCommand(), "$TI 0.5"},
                       TextCase{KOB1::LS50ResponseTimeCommand(), "$RT 0.0"},
-                      TextCase{KOB1::LS50TimeDriveCommand(240), "$TD 240"}));
+                      TextCase{KOB1::LS50TimeDriveCommand(240), "$TD 240"}),
+    [](const auto& info) { return RowName(info.param.expected + 1); });  // without the "$"
 
 TEST(LS50TextTest, ErrorTextsByRule)
 {

@@ -3,6 +3,7 @@
 // on opening, a line that hangs up).
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -144,11 +145,37 @@ TEST_F(SerialPortTest, DiscardingDropsWhatTheSystemStillHolds)
 // be counted and read, or a wait for them would never end.
 TEST_F(SerialPortTest, CharactersThatArriveWhileEventsRunAreCounted)
 {
+    // A second opening of the device tells how many characters the system
+    // still holds for it (opened before the port, which then takes the
+    // device for itself).
+    struct Watch {
+        int fd;
+        ~Watch()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+        int Held() const
+        {
+            int n = 0;
+            return ::ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+        }
+    } watch{::open(line->Path().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK)};
+    ASSERT_GE(watch.fd, 0);
     Open();
     port.SetInputLen(1);
     line->Write("0000\r\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // The characters reach the system; then events run until the port's
+    // notifier has taken every one of them.
+    for (int i = 0; i < 400 && watch.Held() < 6; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(watch.Held(), 6);
+    for (int i = 0; i < 400 && watch.Held() != 0; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (watch.Held() != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(watch.Held(), 0);
     EXPECT_EQ(port.InBufferCount(), 6);
     EXPECT_EQ(port.Input(), QByteArray("0"));
     port.SetInputLen(0);
