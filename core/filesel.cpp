@@ -2,13 +2,13 @@
 
 #include <QFile>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/kob1.h"
+#include "core/log_category.h"
 #include "core/platform.h"
 
 using namespace kobrix;
@@ -24,15 +24,10 @@ void AppendLogLine(const QString& message)
 bool AppendLogText(const QString& text)
 {
     QFile log(KOB1::LogPath);
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        std::fprintf(stderr, "KOBRIX: the log %s cannot be written: %s\n", qPrintable(KOB1::LogPath),
-                     qPrintable(log.errorString()));
-        return false;
-    }
     const QByteArray bytes = text.toUtf8() + "\r\n";
-    if (log.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "KOBRIX: the log %s cannot be written: %s\n", qPrintable(KOB1::LogPath),
-                     qPrintable(log.errorString()));
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append) || log.write(bytes) != bytes.size()) {
+        qCWarning(lcKobrix).noquote() << "the log" << KOB1::LogPath
+                                      << "cannot be written:" << log.errorString();
         return false;
     }
     return true;

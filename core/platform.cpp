@@ -22,25 +22,6 @@ Platform* SetPlatform(Platform* platform)
     return previous;
 }
 
-namespace {
-// "*.MTH" matches "a.mth" and "a.Mth" too: each letter becomes a set of both cases.
-QString CaseBlindPattern(const QString& pattern)
-{
-    QString out;
-    for (QChar c : pattern) {
-        if (c.isLetter() && c.toLower() != c.toUpper()) {
-            out += QLatin1Char('[');
-            out += c.toUpper();
-            out += c.toLower();
-            out += QLatin1Char(']');
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-}  // namespace
-
 QStringList FilterToNameFilters(const QString& filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -53,7 +34,7 @@ QStringList FilterToNameFilters(const QString& filter)
         QStringList patterns;
         for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const QString t = p.trimmed();
-            patterns << (t == QLatin1String("*.*") ? QStringLiteral("*") : CaseBlindPattern(t));
+            patterns << (t == QLatin1String("*.*") ? QStringLiteral("*") : t);
         }
         out << label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }

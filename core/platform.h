@@ -85,8 +85,9 @@ Platform& Sys();
 // Installs a platform (nullptr: none); returns the previous one.
 Platform* SetPlatform(Platform* platform);
 
-// The start of a Qt filter text, "Selected Files (*.MTH)|*.MTH|All files (*.*)|*.*",
-// turned into the name filters of a QFileDialog.
+// A filter text, "Selected Files (*.MTH)|*.MTH|All files (*.*)|*.*", turned
+// into the name filters of a QFileDialog ("Selected Files (*.MTH)", "All files
+// (*)"); the dialog matches them in either letter case.
 QStringList FilterToNameFilters(const QString& filter);
 
 }  // namespace kobrix

@@ -13,6 +13,8 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
+
+#include "core/log_category.h"
 #include <cstdio>
 #include <cstdlib>
 
@@ -123,9 +125,8 @@ QString QtPlatform::InputBox(const QString& prompt, const QString& title, const 
     return ok ? text : QString();
 }
 
-QString QtPlatform::FileDialog(const FileDialogRequest& r)
+void QtPlatform::SetUpFileDialog(QFileDialog& dlg, const FileDialogRequest& r)
 {
-    QFileDialog dlg(QApplication::activeWindow());
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setOption(QFileDialog::HideNameFilterDetails, true);
     if (!r.DialogTitle.isEmpty())
@@ -152,6 +153,12 @@ QString QtPlatform::FileDialog(const FileDialogRequest& r)
         dlg.setNameFilters(filters);
     if (!r.Filename.isEmpty() && !r.Filename.contains(QLatin1Char('*')))
         dlg.selectFile(r.Filename);
+}
+
+QString QtPlatform::FileDialog(const FileDialogRequest& r)
+{
+    QFileDialog dlg(QApplication::activeWindow());
+    SetUpFileDialog(dlg, r);
     const bool busy = busy_;
     if (busy)
         QApplication::restoreOverrideCursor();
@@ -197,7 +204,7 @@ bool QtPlatform::StartDocument()
             path = QDir::current().filePath(stem + QStringLiteral("-%1.pdf").arg(n));
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(path);
-        std::fprintf(stderr, "KOBRIX: no default printer; document written to %s\n", qPrintable(path));
+        qCWarning(lcKobrix).noquote() << "no default printer; document written to" << path;
         if (!toldNoPrinter_) {
             toldNoPrinter_ = true;
             MsgBox(QStringLiteral("No printer is set up.  The printed results are kept as PDF files in ") +

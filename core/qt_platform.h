@@ -3,6 +3,8 @@
 
 #include "core/platform.h"
 
+class QFileDialog;
+
 namespace kobrix {
 
 class PrintDocument;
@@ -26,6 +28,9 @@ class QtPlatform : public Platform {
     int ScreenWidthTwips() override;
     int ScreenHeightTwips() override;
     [[noreturn]] void EndProgram() override;
+
+    // The non-native dialog FileDialog shows for a request, before it runs.
+    static void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request);
 
   private:
     // Starts the document at its first line; false when it could not start.

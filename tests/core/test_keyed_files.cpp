@@ -150,8 +150,21 @@ TEST(ApplicationLog, AnUnwritableLogDoesNotStopTheProgram)
 {
     KOB1::LogPath = QStringLiteral("/nonexistent-folder/KOBRIX.LOG");
     ScriptedPlatform sys;  // nothing may be asked of the analyst
+    // The failure is told on standard error, through the program's category.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtWarningMsg)
+                warnings << QString::fromLatin1(context.category) + QStringLiteral(": ") + text;
+        });
     FILESEL::AppendLogLine(QStringLiteral("Boot up"));
+    qInstallMessageHandler(previous);
     EXPECT_FALSE(sys.ended);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith(
+        QStringLiteral("kobrix: the log /nonexistent-folder/KOBRIX.LOG cannot be written:")))
+        << warnings[0].toStdString();
 }
 
 TEST(FileExists, MissingFilesAndFoldersAreFalse)
@@ -205,14 +218,13 @@ TEST(SelectFile, SetsTheDialogAndReturnsTheChoice)
 
 TEST(SelectFile, FilterOffersBothKindsInEitherLetterCase)
 {
+    // The dialog matches the patterns in either letter case (the window
+    // test of the Qt platform shows it on a real dialog).
     const QStringList f =
         FilterToNameFilters("Selected Files (*.FIX;*.SYN)|*.FIX;*.SYN|All files (*.*)|*.*");
     ASSERT_EQ(f.size(), 2);
-    EXPECT_EQ(f[0], "Selected Files (*.[Ff][Ii][Xx] *.[Ss][Yy][Nn])");
+    EXPECT_EQ(f[0], "Selected Files (*.FIX *.SYN)");
     EXPECT_EQ(f[1], "All files (*)");
-    for (const char* name : {"run.fix", "RUN.FIX", "Run.Syn"})
-        EXPECT_TRUE(QDir::match(QStringList{"*.[Ff][Ii][Xx]", "*.[Ss][Yy][Nn]"}, name)) << name;
-    EXPECT_FALSE(QDir::match(QStringList{"*.[Ff][Ii][Xx]", "*.[Ss][Yy][Nn]"}, "run.mth"));
 }
 
 TEST(ScriptedSeam, AnswersMessageBoxesInOrder)
