@@ -1,8 +1,11 @@
 #include "core/autosampler_link.h"
 
+#include <QElapsedTimer>
+
 #include "core/kob1.h"
 #include "core/link_ports.h"
 #include "core/numtext.h"
+#include "core/platform.h"
 #include "core/serial_port.h"
 
 namespace KOB1 {
@@ -40,36 +43,44 @@ void CloseAutosamplerPort()
         port.SetPortOpen(false);
 }
 
-bool SendAutosamplerCommand(const QString& command)
+namespace {
+
+// One box for an autosampler that stays silent; the command it did not
+// answer is named.
+void ReportNoAnswer(const SerialControl& port, const QString& command)
 {
-    SerialControl& port = Port();
-    if (!port.PortOpen()) {
-        ConnectAutosampler();
-        if (!port.PortOpen())
-            return false;
-    }
-    port.SetInBufferCount(0);
-    port.Output(command.toLatin1() + '\r');
-    // The first reply: whatever has arrived once anything has.
-    QByteArray reply;
-    while (reply.isEmpty()) {
-        if (!WaitForAnyInput(port))
-            return false;
-        reply = port.Input();
-    }
-    if (reply.contains("OK"))
-        return true;
-    return QueryAutosamplerStatus();
+    Sys().MsgBox(QStringLiteral("The autosampler on %1 did not answer \"%2\".")
+                     .arg(port.PortLabel(), command),
+                 vbOKOnly + vbExclamation, QStringLiteral("KOBRIX COMMUNICATION ERROR"));
 }
 
-bool QueryAutosamplerStatus()
+// Waits for characters within the arm's bound on `since`; false when the
+// line was lost or the bound passed (both reported).
+bool AwaitReply(SerialControl& port, const QElapsedTimer& since, const QString& command)
+{
+    switch (WaitForAnyInputWithin(port, since, LinkTiming().armReplyMs)) {
+    case InputWait::Arrived:
+        return true;
+    case InputWait::Lost:
+        return false;
+    case InputWait::TimedOut:
+        ReportNoAnswer(port, command);
+        return false;
+    }
+    return false;
+}
+
+// "Status" and its wait; `about` is the command named when it stays silent.
+bool StatusQuery(const QString& about)
 {
     SerialControl& port = Port();
     port.SetInBufferCount(0);
     port.Output(QByteArrayLiteral("Status\r"));
+    QElapsedTimer since;  // monotonic, from the query on
+    since.start();
     QByteArray gathered;  // the text since the query, so a split "OK" is seen
     for (;;) {
-        if (!WaitForAnyInput(port))
+        if (!AwaitReply(port, since, about))
             return false;
         const QByteArray last = port.Input();
         Keep(gathered, last);
@@ -78,41 +89,95 @@ bool QueryAutosamplerStatus()
     }
 }
 
+// SendAutosamplerCommand; `sent` tells whether the command went out at all.
+bool Send(const QString& command, bool& sent)
+{
+    sent = false;
+    SerialControl& port = Port();
+    if (!port.PortOpen()) {
+        ConnectAutosampler();
+        if (!port.PortOpen())
+            return false;
+    }
+    port.SetInBufferCount(0);
+    port.Output(command.toLatin1() + '\r');
+    sent = true;
+    QElapsedTimer since;
+    since.start();
+    // The first reply: whatever has arrived once anything has.
+    QByteArray reply;
+    while (reply.isEmpty()) {
+        if (!AwaitReply(port, since, command))
+            return false;
+        reply = port.Input();
+    }
+    if (reply.contains("OK"))
+        return true;
+    return StatusQuery(command);
+}
+
+}  // namespace
+
+bool SendAutosamplerCommand(const QString& command)
+{
+    bool sent = false;
+    return Send(command, sent);
+}
+
+bool QueryAutosamplerStatus() { return StatusQuery(QStringLiteral("Status")); }
+
 QString MoveCommand(float x, float y)
 {
     return QStringLiteral("SETM ABSPOS=") + PlainSingle(x) + QLatin1Char(',') + PlainSingle(y);
 }
 
-void MoveToPosition(Integer position)
+bool MoveToPosition(Integer position)
 {
     if (position == -1) {
-        SendAutosamplerCommand(QStringLiteral("RESET"));
+        const bool done = SendAutosamplerCommand(QStringLiteral("RESET"));
         CurProbeHeight = 0;
         CurPosition = -1;
-        return;
+        return done;
     }
     if (position < 0 || position > MaxTrayPos)
-        return;
+        return false;
     const TrayPosition& tray = TrayGeometry[size_t(position)];
     CurX = Single(XOffset.toDouble() + double(tray.X));
     CurY = Single(YOffset.toDouble() + double(tray.Y));
     if (CurX > MaxArmX)
         CurX = MaxArmX;
     if (position == CurPosition)
-        return;
-    SendAutosamplerCommand(MoveCommand(CurX, CurY));
-    CurProbeHeight = 0;  // a move raises the probe
-    CurPosition = position;
+        return true;
+    bool sent = false;
+    const bool done = Send(MoveCommand(CurX, CurY), sent);
+    if (sent)
+        CurProbeHeight = 0;  // a move raises the probe
+    // Where an unanswered move left the arm is not known: the next move is
+    // sent whatever it aims at.
+    CurPosition = done ? position : Integer(-1);
+    return done;
 }
 
-void SetProbeHeight(Integer height)
+bool SetProbeHeight(Integer height)
 {
+    if (height < 0 || height > MaxProbeHeight) {
+        Sys().MsgBox(QStringLiteral("Probe height %1 is outside the range 0 - %2; the probe was not moved.")
+                         .arg(height)
+                         .arg(MaxProbeHeight),
+                     vbOKOnly + vbExclamation, QStringLiteral("KOBRIX ERROR"));
+        return false;
+    }
     const int from = CurProbeHeight;
+    bool done = true;
     if (height > from)
-        SendAutosamplerCommand(QStringLiteral("SET DOWN=") + PlainInt(height - from));
+        done = SendAutosamplerCommand(QStringLiteral("SET DOWN=") + PlainInt(height - from));
     else if (height < from)
-        SendAutosamplerCommand(QStringLiteral("SET UP=") + PlainInt(from - height));
-    CurProbeHeight = height;
+        done = SendAutosamplerCommand(QStringLiteral("SET UP=") + PlainInt(from - height));
+    if (done)
+        CurProbeHeight = height;
+    else
+        CurPosition = -1;  // the next move, which raises the probe, puts the arm state right
+    return done;
 }
 
 }  // namespace KOB1

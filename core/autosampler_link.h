@@ -17,6 +17,8 @@ using kobrix::Integer;
 
 // The largest X the arm is sent to, mm.
 constexpr float MaxArmX = 302;
+// The deepest probe position, autosampler units.
+constexpr Integer MaxProbeHeight = 146;
 
 // Opens Comm1 on Prefs.AutoSampComPort with "9600,N,8,1". A port that cannot
 // be opened is reported (OK box, "KOBRIX COMMUNICATION ERROR") and stays
@@ -27,24 +29,32 @@ void CloseAutosamplerPort();
 
 // Sends one command (CR added) and returns when the autosampler has answered:
 // a first reply containing "OK", or else one "Status" query answered. The
-// command is never sent twice and the wait has no time-out. False when the
-// port could not be opened or the line was lost (both reported).
+// command is never sent twice. Each of the two waits ends after
+// LinkTiming().armReplyMs: one box names the command the autosampler did not
+// answer ("KOBRIX COMMUNICATION ERROR"). False then, and when the port could
+// not be opened or the line was lost (both reported).
 bool SendAutosamplerCommand(const QString& command);
 
 // Sends "Status" and waits for a reply: the text gathered since the query
 // (its last 256 characters) containing "OK", or being "ok: re" in any
-// letter case. False when the line was lost (reported).
+// letter case. False when the line was lost or the wait timed out (reported).
 bool QueryAutosamplerStatus();
 
 // Moves the arm to tray position 0..500 of TrayGeometry (0 = the rinse
 // station), offsets added and X capped at 302; nothing is sent when the
 // position equals CurPosition. -1 sends "RESET" (home). Other positions are
-// outside the tray and change nothing.
-void MoveToPosition(Integer position);
+// outside the tray and change nothing (false). True when the arm is there:
+// a move that could not be sent or was not answered leaves CurPosition -1
+// (unknown), so that the next move is sent whatever it aims at.
+bool MoveToPosition(Integer position);
 
-// Brings the probe to a depth (0 = fully up) with "SET DOWN=" or "SET UP="
-// and the difference from CurProbeHeight; equal heights send nothing.
-void SetProbeHeight(Integer height);
+// Brings the probe to a depth 0..146 (0 = fully up) with "SET DOWN=" or
+// "SET UP=" and the difference from CurProbeHeight; equal heights send
+// nothing. A depth outside 0..146 is refused with a box ("KOBRIX ERROR") and
+// nothing is sent. True when the probe is there; after a command that was
+// not answered CurProbeHeight stays and CurPosition becomes -1 (the next
+// move raises the probe and puts the state right).
+bool SetProbeHeight(Integer height);
 
 // The command text of a move, "SETM ABSPOS=" x "," y.
 QString MoveCommand(float x, float y);

@@ -55,15 +55,17 @@ bool OpenDilutorPort()
 namespace {
 
 // Every frame sent (the command and each query) is answered by one reply
-// frame: 0xFF, STX, the status and any data, ETX and a checksum byte. The
-// poll sends another query whenever the bytes counted hold no ready byte, so
-// when the ready byte comes, replies to later queries can still be on their
-// way. They are owed to this command and are taken before it counts as done;
-// otherwise a late ready byte could end the next command's poll before that
-// command has even been carried out.
+// frame: 0xFF, STX, the master address "0", the status and any data, ETX and
+// a checksum byte. The poll sends another query whenever the bytes counted
+// hold no ready byte, so when the ready byte comes, replies to later queries
+// can still be on their way. They are owed to this command and are taken
+// before it counts as done; otherwise a late ready byte could end the next
+// command's poll before that command has even been carried out.
 class ReplyFrames {
   public:
-    void Feed(unsigned char byte)
+    // Takes one byte; true when it ended a frame whose status carries an
+    // error code (the low four bits), which ErrorCode() then gives.
+    bool Feed(unsigned char byte)
     {
         switch (state_) {
         case State::Between:
@@ -73,36 +75,52 @@ class ReplyFrames {
             }
             break;
         case State::Inside:
-            if (byte == 0x03)
+            if (byte == 0x03) {
                 state_ = State::Checksum;
-            else if (++length_ > kMaxFrame)
+            } else if (++length_ > kMaxFrame) {
                 state_ = State::Between;  // no ETX in sight: not a reply
+            } else if (length_ == 2) {
+                status_ = byte;  // after the address byte
+            }
             break;
         case State::Checksum:
             ++complete_;
             state_ = State::Between;
+            if (length_ >= 2 && (status_ & 0x0F) != 0) {
+                error_ = status_ & 0x0F;
+                return true;
+            }
             break;
         }
+        return false;
     }
     int Complete() const { return complete_; }
+    int ErrorCode() const { return error_; }
 
   private:
     static constexpr int kMaxFrame = 64;
     enum class State { Between, Inside, Checksum };
     State state_ = State::Between;
     int length_ = 0;
+    unsigned char status_ = 0;
     int complete_ = 0;
+    int error_ = 0;
 };
 
 // How long the line may stay quiet while replies are still owed (a reply
 // frame takes about 6 ms at 9600 baud); a device that leaves a frame
-// unanswered costs this much once.
+// unanswered costs this much once. However the bytes keep coming (a noisy
+// line), the owed replies are waited for at most kOwedTotalMs in all.
 constexpr int kOwedQuietMs = 250;
+constexpr int kOwedTotalMs = 1000;
+
+enum class Taken { Nothing, Ready, Error };
 
 // Reads the bytes waiting now, one at a time, through the frame counter.
-// With `stopAtReady` the reading stops right after a ready byte and true is
-// returned; without it every byte is dropped (false).
-bool TakeWaiting(SerialControl& port, ReplyFrames& replies, bool stopAtReady)
+// A reply frame with an error code ends the reading (Error). With
+// `stopAtReady` the reading stops right after a ready byte (Ready); without
+// it the other bytes are dropped.
+Taken TakeWaiting(SerialControl& port, ReplyFrames& replies, bool stopAtReady)
 {
     const int count = port.InBufferCount();
     for (int i = 0; i < count; ++i) {
@@ -110,22 +128,25 @@ bool TakeWaiting(SerialControl& port, ReplyFrames& replies, bool stopAtReady)
         if (b.isEmpty())
             break;
         const auto byte = static_cast<unsigned char>(b.at(0));
-        replies.Feed(byte);
+        if (replies.Feed(byte))
+            return Taken::Error;
         if (byte == ReadyByte && stopAtReady)
-            return true;
+            return Taken::Ready;
     }
-    return false;
+    return Taken::Nothing;
 }
 
 // Takes the replies still owed, each to its end, waiting at most
-// kOwedQuietMs of silence for the next byte.
+// kOwedQuietMs of silence for the next byte and kOwedTotalMs in all.
 void TakeOwedReplies(SerialControl& port, ReplyFrames& replies, int owed)
 {
     QElapsedTimer quiet;
     quiet.start();
-    while (replies.Complete() < owed && port.PortOpen()) {
+    QElapsedTimer total;
+    total.start();
+    while (replies.Complete() < owed && port.PortOpen() && total.elapsed() < kOwedTotalMs) {
         if (port.InBufferCount() == 0) {
-            const qint64 left = kOwedQuietMs - quiet.elapsed();
+            const qint64 left = std::min(kOwedQuietMs - quiet.elapsed(), kOwedTotalMs - total.elapsed());
             if (left <= 0)
                 return;
             port.WaitForInput(int(std::min<qint64>(left, LinkTiming().pollMs)));
@@ -139,6 +160,23 @@ void TakeOwedReplies(SerialControl& port, ReplyFrames& replies, int owed)
     }
 }
 
+QString DeviceName(Integer device)
+{
+    switch (device) {
+    case 1:
+        return QStringLiteral("syringe pump");
+    case 3:
+        return QStringLiteral("valve");
+    default:
+        return QStringLiteral("dilutor device %1").arg(device);
+    }
+}
+
+void ReportFault(const QString& text)
+{
+    Sys().MsgBox(text, vbOKOnly + vbExclamation, QStringLiteral("KOBRIX COMMUNICATION ERROR"));
+}
+
 }  // namespace
 
 bool SendPumpCommand(Integer device, const QString& command)
@@ -147,27 +185,52 @@ bool SendPumpCommand(Integer device, const QString& command)
     SerialControl& port = Port();
     if (frame.isEmpty() || !port.PortOpen())
         return false;
+    const QString about =
+        QStringLiteral("The %1 on %2").arg(DeviceName(device), port.PortLabel());
+    const QString what = QStringLiteral("\"%1\"").arg(command);
     BusyPointer busy;  // the pointer for the length of one command
+    QElapsedTimer since;  // monotonic: the whole command
+    since.start();
     port.SetInBufferCount(0);
     port.Output(frame);
     int owed = 1;  // the command's own reply
     ReplyFrames replies;
     // What has come since the command is dropped, its frames counted.
     port.SetInputLen(1);
-    TakeWaiting(port, replies, false);
+    Taken taken = TakeWaiting(port, replies, false);
     const QByteArray query = PumpQuery(device);
-    for (;;) {
+    const LinkTimeouts& timing = LinkTiming();
+    while (taken != Taken::Error) {
         port.Output(query);
         ++owed;
-        if (!WaitForAnyInput(port))
+        QElapsedTimer asked;
+        asked.start();
+        const qint64 limit = std::min<qint64>(timing.pumpReplyMs, timing.pumpReadyMs - since.elapsed());
+        switch (WaitForAnyInputWithin(port, asked, limit)) {
+        case InputWait::Arrived:
+            break;
+        case InputWait::Lost:
             return false;
+        case InputWait::TimedOut:
+            if (since.elapsed() >= timing.pumpReadyMs)
+                ReportFault(about + QStringLiteral(" did not report ready after ") + what + QLatin1Char('.'));
+            else
+                ReportFault(about + QStringLiteral(" did not answer ") + what + QLatin1Char('.'));
+            return false;
+        }
         // Only the bytes there at this moment count; a ready byte that comes
         // later is answered by one more query.
-        if (TakeWaiting(port, replies, true)) {
+        taken = TakeWaiting(port, replies, true);
+        if (taken == Taken::Ready) {
             TakeOwedReplies(port, replies, owed);
             return true;
         }
     }
+    // Replies still owed would otherwise be read as the next command's.
+    TakeOwedReplies(port, replies, owed);
+    ReportFault(about + QStringLiteral(" reported error %1 after ").arg(replies.ErrorCode()) + what +
+                QLatin1Char('.'));
+    return false;
 }
 
 void CloseDilutorPort()

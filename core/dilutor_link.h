@@ -28,10 +28,16 @@ QByteArray PumpQuery(Integer device);
 // opened is reported (OK box, "KOBRIX COMMUNICATION ERROR"); false then.
 bool OpenDilutorPort();
 
-// Sends one framed command and returns when the device reports ready; no
-// time-out. The replies still owed to queries sent before the ready byte
-// came are taken first (each waited for at most 250 ms of silence). False when nothing could be sent (port closed, device outside
-// 1..3) or the line was lost while polling (reported).
+// Sends one framed command and returns when the device reports ready. The
+// replies still owed to queries sent before the ready byte came are taken
+// first (each waited for at most 250 ms of silence, all of them 1 s). Ends
+// with one box ("KOBRIX COMMUNICATION ERROR") naming the device and the
+// command, and false, when a query stays unanswered for
+// LinkTiming().pumpReplyMs, when the device is not ready after
+// LinkTiming().pumpReadyMs, or when a reply carries an error code (the low
+// four bits of its status byte). False without a box when nothing could be
+// sent (port closed, device outside 1..3), and when the line was lost while
+// polling (reported as a lost line).
 bool SendPumpCommand(Integer device, const QString& command);
 
 // Closes cavrocom when it is open.

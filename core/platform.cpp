@@ -1,5 +1,7 @@
 #include "core/platform.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <QtGlobal>
 
 namespace kobrix {
@@ -7,6 +9,22 @@ namespace kobrix {
 namespace {
 Platform* current = nullptr;
 }  // namespace
+
+double Platform::Uptime()
+{
+    static const QElapsedTimer since = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return double(since.nsecsElapsed()) / 1e9;
+}
+
+void Platform::Sleep(int ms)
+{
+    if (ms > 0)
+        QThread::msleep((unsigned long)ms);
+}
 
 Platform& Sys()
 {

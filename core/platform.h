@@ -71,6 +71,11 @@ class Platform {
     virtual void EndDoc() = 0;
 
     virtual ClockStamp Now() = 0;
+    // Seconds on a monotonic clock (never set back; its zero is arbitrary),
+    // and a wait of `ms` milliseconds that serves no events. The device
+    // waits of the tube handling are made of these.
+    virtual double Uptime();
+    virtual void Sleep(int ms);
     // Screen size in twips.
     virtual int ScreenWidthTwips() = 0;
     virtual int ScreenHeightTwips() = 0;

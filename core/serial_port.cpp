@@ -322,19 +322,41 @@ void ReportPortError(const SerialControl& port)
                  QStringLiteral("KOBRIX COMMUNICATION ERROR"));
 }
 
+namespace {
+// False when the port is closed; a lost line is reported first.
+bool StillOpen(SerialControl& port)
+{
+    if (port.PortOpen())
+        return true;
+    if (port.Lost()) {
+        ReportPortError(port);
+        port.SetPortOpen(false);
+    }
+    return false;
+}
+}  // namespace
+
 bool WaitForAnyInput(SerialControl& port)
 {
     while (port.InBufferCount() == 0) {
-        if (!port.PortOpen()) {
-            if (port.Lost()) {
-                ReportPortError(port);
-                port.SetPortOpen(false);
-            }
+        if (!StillOpen(port))
             return false;
-        }
         port.WaitForInput(LinkTiming().pollMs);
     }
     return true;
+}
+
+InputWait WaitForAnyInputWithin(SerialControl& port, const QElapsedTimer& since, qint64 limitMs)
+{
+    while (port.InBufferCount() == 0) {
+        if (!StillOpen(port))
+            return InputWait::Lost;
+        const qint64 left = limitMs - since.elapsed();
+        if (left <= 0)
+            return InputWait::TimedOut;
+        port.WaitForInput(int(std::min<qint64>(left, LinkTiming().pollMs)));
+    }
+    return InputWait::Arrived;
 }
 
 }  // namespace kobrix

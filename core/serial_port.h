@@ -103,6 +103,16 @@ struct LinkTimeouts {
     int statusReplyMs = 10000;   // a fluorimeter status reply (run, intensity check)
     int fieldSilenceMs = 30000;  // silence within a fluorimeter record
     int pollMs = 10;             // one wait for characters (a wake-up costs processor time)
+    // The autosampler answers a command once the arm has done it: its worst
+    // motion (probe up from 146, across the whole tray, probe settled) takes
+    // a few seconds; 30 s leave room for a slow arm and a "Status" query.
+    int armReplyMs = 30000;
+    // A dilutor device answers every frame at once (busy or ready); silence
+    // this long after a query means it is off or unplugged.
+    int pumpReplyMs = 10000;
+    // One pump or valve command until ready: the slowest honest case is a
+    // full 3000-step stroke at speed code 40 (about 11 minutes).
+    int pumpReadyMs = 1200000;
 };
 LinkTimeouts& LinkTiming();
 
@@ -118,5 +128,10 @@ void ReportPortError(const SerialControl& port);
 // then. False at once on a closed port, and when the line is lost while
 // waiting: the loss is reported (as ReportPortError) and the port closed.
 bool WaitForAnyInput(SerialControl& port);
+
+// The same wait bounded: until `limitMs` have passed on `since` (a started
+// monotonic timer). A lost line is reported as above.
+enum class InputWait { Arrived, Lost, TimedOut };
+InputWait WaitForAnyInputWithin(SerialControl& port, const QElapsedTimer& since, qint64 limitMs);
 
 }  // namespace kobrix

@@ -97,6 +97,12 @@ DilutorFault DilutorFault::WithStatus(unsigned char status)
     f.status = status;
     return f;
 }
+DilutorFault DilutorFault::Noise(double everySeconds)
+{
+    DilutorFault f = Of(Chatter);
+    f.seconds = everySeconds;
+    return f;
+}
 DilutorFault DilutorFault::ToDevice(int device) const
 {
     DilutorFault f = *this;
@@ -269,6 +275,7 @@ void DilutorSimulator::FrameDone()
 void DilutorSimulator::Answer(int device, bool query, unsigned char status)
 {
     bool silent = false;
+    double noiseEvery = 0;
     int splitAt = -1;
     double splitPause = 0;
     const auto applies = [&](DilutorFault& f) {
@@ -295,6 +302,9 @@ void DilutorSimulator::Answer(int device, bool query, unsigned char status)
         case DilutorFault::Status:
             status = f.status;
             break;
+        case DilutorFault::Chatter:
+            noiseEvery = f.seconds > 0 ? f.seconds : 1;
+            break;
         }
     }
     if (silent)
@@ -311,6 +321,14 @@ void DilutorSimulator::Answer(int device, bool query, unsigned char status)
     } else {
         Transmit(reply);
     }
+    if (noiseEvery > 0)
+        After(noiseEvery, [this, noiseEvery] { Chatter(noiseEvery); });
+}
+
+void DilutorSimulator::Chatter(double everySeconds)
+{
+    Transmit(QByteArray(1, '\0'));
+    After(everySeconds, [this, everySeconds] { Chatter(everySeconds); });
 }
 
 unsigned char DilutorSimulator::RunPump(const QByteArray& text, double& seconds)

@@ -25,6 +25,8 @@ struct DilutorFault {
                     // (at 0: the whole reply `seconds` late)
         Silence,    // no reply
         Status,     // the reply carries `status`
+        Chatter,    // after the reply the line brings a noise byte 0x00 every
+                    // `seconds`, for as long as the device runs
     };
     Kind kind = StaysBusy;
     int device = 0;        // 1 pump, 3 valve; 0 = either
@@ -45,6 +47,7 @@ struct DilutorFault {
     static DilutorFault SplitAt(int at, double seconds);
     static DilutorFault Silent() { return Of(Silence); }
     static DilutorFault WithStatus(unsigned char status);
+    static DilutorFault Noise(double everySeconds);
     DilutorFault ToDevice(int device) const;
     DilutorFault OnCommands() const;
     DilutorFault Times(int n) const;
@@ -98,6 +101,7 @@ class DilutorSimulator : public SimDevice {
     void Answer(int address, bool query, unsigned char status);
     unsigned char RunPump(const QByteArray& text, double& seconds);
     unsigned char RunValve(const QByteArray& text, double& seconds);
+    void Chatter(double everySeconds);
 
     enum class Rx { Idle, Stx, Address, Sequence, Data, Checksum };
     Rx rx_ = Rx::Idle;

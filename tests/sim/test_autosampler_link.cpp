@@ -199,10 +199,14 @@ TEST_F(AutosamplerLinkTest, APortThatCannotBeOpenedIsReported)
     sys.ExpectMsgBox(QStringLiteral("KOBRIX COMMUNICATION ERROR"),
                      QStringLiteral("COM2 (/nonexistent/tty): the device does not exist."),
                      vbOKOnly + vbExclamation, vbOK);
-    KOB1::CurPosition = -1;
-    KOB1::MoveToPosition(5);
+    KOB1::CurPosition = 3;
+    KOB1::CurProbeHeight = 40;
+    EXPECT_FALSE(KOB1::MoveToPosition(5));
     EXPECT_FALSE(ASPorts().Comm1.PortOpen());
-    EXPECT_EQ(KOB1::CurPosition, 5);  // the arm state follows what was sent
+    // Nothing went out: the arm is not known to be anywhere, its probe
+    // stays where it was.
+    EXPECT_EQ(KOB1::CurPosition, -1);
+    EXPECT_EQ(KOB1::CurProbeHeight, 40);
 }
 
 TEST_F(AutosamplerLinkTest, PositionsOutsideTheTrayChangeNothing)

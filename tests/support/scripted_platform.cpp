@@ -204,8 +204,17 @@ void ScriptedPlatform::SetClock(int month, int day, int year, int hour, int minu
     seconds_ = hour * 3600 + minute * 60 + second + fraction;
 }
 
+void ScriptedPlatform::Sleep(int ms)
+{
+    if (ms <= 0)
+        return;
+    sleptMs += ms;
+    AdvanceClock(ms / 1000.0);
+}
+
 void ScriptedPlatform::AdvanceClock(double seconds)
 {
+    uptime_ += seconds;
     seconds_ += seconds;
     while (seconds_ >= 86400) {
         seconds_ -= 86400;

@@ -64,7 +64,9 @@ class ScriptedPlatform : public Platform {
     void VerifyDone();
     size_t Pending() const { return queue_.size(); }
 
-    // The clock: fixed until changed.
+    // The clock: fixed until changed. AdvanceClock moves the monotonic
+    // clock (Uptime) too, SetClock only the date and time; Sleep advances
+    // both at once, so that a wait of seconds takes no time.
     void SetClock(int month, int day, int year, int hour, int minute, int second, double fraction = 0);
     void AdvanceClock(double seconds);
 
@@ -73,6 +75,7 @@ class ScriptedPlatform : public Platform {
     int endDocs = 0;
     int beeps = 0;
     int doEvents = 0;
+    int sleptMs = 0;  // what Sleep was asked for, in total
     bool busy = false;
     bool ended = false;
 
@@ -87,6 +90,8 @@ class ScriptedPlatform : public Platform {
     void NewPage() override { printed.push_back(QStringLiteral("\f")); }
     void EndDoc() override { ++endDocs; }
     ClockStamp Now() override;
+    double Uptime() override { return uptime_; }
+    void Sleep(int ms) override;
     int ScreenWidthTwips() override { return 1024 * 15; }
     int ScreenHeightTwips() override { return 768 * 15; }
     [[noreturn]] void EndProgram() override;
@@ -97,6 +102,7 @@ class ScriptedPlatform : public Platform {
     Platform* previous_ = nullptr;
     int month_ = 1, day_ = 1, year_ = 2000;
     double seconds_ = 0;
+    double uptime_ = 1000;
 };
 
 }  // namespace kobrix::test
