@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "core/entry_checks.h"
 #include "core/kob1.h"
 #include "core/numtext.h"
 #include "core/platform.h"
@@ -86,8 +87,8 @@ bool Acts(ASBox box, int rule) { return fired.insert({int(box), rule}).second; }
 
 // ---- what a rule does ---------------------------------------------------------
 
-const QString kNonNumeric = QStringLiteral("Non-numeric entry.  Please try again.");
-const QString kNotNumeric = QStringLiteral("Answer must be numeric.  Please try again.");
+const QString kNonNumeric = QString::fromLatin1(kEntryNonNumeric);
+const QString kNotNumeric = QString::fromLatin1(kEntryNumeric);
 
 void Message(const QString& text)
 {
@@ -117,24 +118,24 @@ void KeepIfShown(ASBoxes& boxes, ASBox box, const QString& text, Integer& field,
         field = value;
 }
 
-enum class Entry { Empty, NotANumber, Number };
-
 // Steps 1 to 3 of every box: the text tested, a number rounded (halves to
 // even) and stored at once. A number beyond the 16-bit range is not stored
 // (`fits` false; the field keeps its value). Not a number: the field gets
 // `missing`.
+enum class Entry { Empty, NotANumber, Number };
 Entry Read(const QString& text, Integer& field, Integer missing, bool& fits)
 {
-    fits = true;
-    double v = 0;
-    if (!ParseNumber(text, v)) {
-        field = missing;
-        return text.isEmpty() ? Entry::Empty : Entry::NotANumber;
+    const EntryStore s = StoreWholeEntry(text, field, missing);
+    fits = s != EntryStore::Kept;
+    switch (s) {
+    case EntryStore::Empty:
+        return Entry::Empty;
+    case EntryStore::NotNumber:
+        return Entry::NotANumber;
+    case EntryStore::Stored:
+    case EntryStore::Kept:
+        break;
     }
-    Integer whole = 0;
-    fits = ToInteger(v, whole);
-    if (fits)
-        field = whole;
     return Entry::Number;
 }
 
