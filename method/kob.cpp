@@ -33,6 +33,7 @@
 #include "method/colors.h"
 #include "method/method_file.h"
 #include "run/band_colors.h"
+#include "sampler/asdilutor.h"
 
 using namespace kobrix;
 
@@ -544,7 +545,7 @@ void KOB::Form_Load()
 
     SetKeyPreview(true);
 
-    // The autosampler dialog loads here, hidden, before COLORS.
+    Forms::Load<ASDILUTOR>();
     Forms::Load<COLORS>();
 
     static const Integer wl[15] = {0, 340, 380, 440, 470, 493, 510, 537, 554, 578, 591, 617, 640, 656, 682};
@@ -632,7 +633,7 @@ void KOB::EndProgramSteps()
         KOB1::CloseAutosamplerPort();
     if (ASPorts().cavrocom.PortOpen())
         CAVRO1::CloseDilutorPort();
-    // The autosampler dialog is unloaded here, before COLORS.
+    Forms::Unload<ASDILUTOR>();
     Forms::Unload<COLORS>();
 }
 

@@ -19,6 +19,7 @@
 #include "method/kob.h"
 #include "method/method_checks.h"
 #include "method/method_file.h"
+#include "sampler/asdilutor.h"
 
 using namespace kobrix;
 
@@ -187,8 +188,9 @@ void KOB::ASSetup_Click()
     ASSetupOpened = True;
     if (!IsSet(ASSetupVisited) && FileMethod.DeliveryMethod == 1)
         SetAutosamplerDefaults();
-    // Then the autosampler dialog is shown modeless and the main window
-    // hidden; its "Done" brings the method screen back.
+    // Its "Done" brings the method screen back.
+    Forms::Get<ASDILUTOR>().ShowModeless();
+    Hide();
 }
 
 void KOB::Colors_Button_Click()

@@ -20,6 +20,7 @@
 #include "core/forms_shell.h"
 #include "core/setupform.h"
 #include "support/pty.h"
+#include "sampler/asdilutor.h"
 #include "test_kob_support.h"
 
 using namespace kobrix;
@@ -693,6 +694,7 @@ TEST_F(KobTest, ExitLogsStopProgramEndsThePrintJobClosesThePortsAndEnds)
     EXPECT_GE(sys.endDocs, 1);
     EXPECT_FALSE(ASPorts().Comm1.PortOpen());
     EXPECT_FALSE(ASPorts().cavrocom.PortOpen());
+    EXPECT_FALSE(Forms::IsLoaded<ASDILUTOR>());
     EXPECT_FALSE(Forms::IsLoaded<COLORS>());
 }
 

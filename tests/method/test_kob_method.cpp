@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "core/numtext.h"
 #include "method/method_checks.h"
 #include "passing_method.h"
-#include "support/pty.h"
+#include "sampler/asdilutor.h"
+#include "sim/autosampler_sim.h"
+#include <QAction>
 #include "test_kob_support.h"
 
 using namespace kobrix;
@@ -601,10 +601,15 @@ TEST_F(KobMethodTest, EditColorsSizesAndOpensTheColourTable)
 
 TEST_F(KobMethodTest, AutosamplerSetupOpensTheLinkOnceAndLoadsTheDefaultsForACuvetteMethod)
 {
-    Pty port(folder.Path(), 3);
-    ASSERT_TRUE(port.ok());
+    // The arm on COM3 answers the dialog's moves at its activation.
+    sim::SimOptions options;
+    options.timeScale = 0.02;
+    options.safetySeconds = 8;
+    sim::AutosamplerSimulator arm(options);
+    ASSERT_TRUE(arm.LinkAs(folder.Path(), 3) && arm.Start()) << arm.Error().toStdString();
     KOB& kob = NewMethod(0, -1);
     MethodRecord& m = KOB1::CurMethod;
+    m.ASSettings.TrayMaxPos = 96;
 
     KOB1::FileMethod.DeliveryMethod = 1;
     m.ASSettings.SampleVolume = 5;
@@ -613,6 +618,10 @@ TEST_F(KobMethodTest, AutosamplerSetupOpensTheLinkOnceAndLoadsTheDefaultsForACuv
     EXPECT_TRUE(IsSet(KOB1::ASInitDone));
     EXPECT_TRUE(IsSet(KOB1::ASSetupOpened));
     EXPECT_EQ(m.ASSettings.SampleVolume, 750);
+    // The dialog instead of the main window; it shows the settings.
+    EXPECT_TRUE(Forms::Get<ASDILUTOR>().IsShown());
+    EXPECT_FALSE(kob.IsShown());
+    EXPECT_EQ(Forms::Get<ASDILUTOR>().SampleVolume->text(), QStringLiteral("750"));
 
     // Pressed again: the link is not opened again; the dialog visited, or
     // a method from an autosampler file, keeps its settings.
@@ -627,6 +636,49 @@ TEST_F(KobMethodTest, AutosamplerSetupOpensTheLinkOnceAndLoadsTheDefaultsForACuv
     kob.ASSetup_Click();
     EXPECT_EQ(m.ASSettings.SampleVolume, 5);
     EXPECT_TRUE(sys.history.empty());
+}
+
+// "Done" of the autosampler dialog: the arm goes to the rinse station as the
+// dialog is left, and the main window comes back with its method screen.
+TEST_F(KobMethodTest, DoneOfTheAutosamplerDialogBringsTheMethodScreenBack)
+{
+    sim::SimOptions options;
+    options.timeScale = 0.02;
+    options.safetySeconds = 8;
+    sim::AutosamplerSimulator arm(options);
+    ASSERT_TRUE(arm.LinkAs(folder.Path(), 3) && arm.Start()) << arm.Error().toStdString();
+    KOB& kob = NewMethod(0, -1);
+    KOB1::CurMethod.ASSettings.TrayMaxPos = 96;
+    KOB1::TrayGeometry[0] = {10, 20, 0};
+    KOB1::FileMethod.DeliveryMethod = 1;  // the built-in settings for this tray
+    kob.ASSetup_Click();
+    ASDILUTOR& d = Forms::Get<ASDILUTOR>();
+    arm.ClearTranscript();
+    d.OKButton->click();
+    EXPECT_FALSE(d.IsShown());
+    EXPECT_TRUE(kob.IsShown());
+    EXPECT_EQ(arm.Received(), QByteArray("SETM ABSPOS=10,20\r"));
+    EXPECT_TRUE(Visible(kob.STFrame));  // the method screen
+    EXPECT_FALSE(Visible(kob.OKButton));
+    EXPECT_FALSE(IsSet(KOB1::ASSetupDone));
+    EXPECT_TRUE(sys.history.empty());
+}
+
+// The dialog's plate file is read and named on the main window; the method
+// keeps the file it names.
+TEST_F(KobMethodTest, ThePlateFileChosenInTheAutosamplerDialogIsReadButNotKept)
+{
+    KOB& kob = NewMethod(0, -1);
+    KOB1::CurMethod.ASSettings.TrayGeometryFile = QStringLiteral("old.tgf");
+    const QString plate = FixturePath(QStringLiteral("plates/rack97.tgf"));
+    sys.ExpectFileDialog(1, plate, [](const ScriptedPlatform::Interaction& i) {
+        EXPECT_TRUE(i.request.InitDir.isEmpty());
+    });
+    Forms::Get<ASDILUTOR>().OpenTrayFile->trigger();
+    EXPECT_EQ(kob.TGFile->text(), plate);
+    EXPECT_EQ(KOB1::CurMethod.ASSettings.TrayMaxPos, 96);
+    EXPECT_EQ(KOB1::CurMethod.ASSettings.TrayGeometryFile, QStringLiteral("old.tgf"));
+    EXPECT_EQ(KOB1::ChosenTrayFile.toString(), plate.toLower());
 }
 
 // ============================================================ method checks
