@@ -154,7 +154,11 @@ ASDILUTOR::~ASDILUTOR()
     if (InstalledASBoxes() == this)
         SetASBoxes(previousBoxes_);
     SetAutosamplerControls(previousControls_);
+    if (InstalledAutosamplerSettingsCheck() == &runStartCheck_)
+        SetAutosamplerSettingsCheck(nullptr);
 }
+
+bool ASDILUTOR::RunStartCheck::ValidateAutosamplerSettings() { return IsSet(KOB1::ValidateAutosamplerSettings()); }
 
 void ASDILUTOR::BuildDiluter()
 {
@@ -409,6 +413,9 @@ void ASDILUTOR::Form_Load()
     previousPorts_ = SetASPorts(&Ports);
     previousBoxes_ = SetASBoxes(this);
     previousControls_ = SetAutosamplerControls(this);
+    // The run start's check, unless one is installed already.
+    if (!InstalledAutosamplerSettingsCheck())
+        SetAutosamplerSettingsCheck(&runStartCheck_);
 }
 
 void ASDILUTOR::Form_Activate()

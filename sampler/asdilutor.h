@@ -25,6 +25,7 @@
 #include "core/link_ports.h"
 #include "core/types.h"
 #include "method/method_file.h"
+#include "method/run_start.h"
 #include "sampler/as_settings.h"
 
 class QAction;
@@ -186,6 +187,12 @@ class ASDILUTOR : public kobrix::Form, public kobrix::ASBoxes, public kobrix::Au
     // activation, "Move" or "Locate" going on (nothing more is sent).
     bool ArmMove(kobrix::Integer position);
     bool SendMove();
+
+    // The settings check as the run start calls it.
+    struct RunStartCheck : kobrix::AutosamplerSettingsCheck {
+        bool ValidateAutosamplerSettings() override;
+    };
+    RunStartCheck runStartCheck_;
 
     kobrix::ASDilutorPorts* previousPorts_ = nullptr;
     kobrix::ASBoxes* previousBoxes_ = nullptr;

@@ -13,6 +13,7 @@
 #include "core/numtext.h"
 #include "method/method_checks.h"
 #include "passing_method.h"
+#include "method/run_start.h"
 #include "sampler/asdilutor.h"
 #include "sim/autosampler_sim.h"
 #include <QAction>
@@ -679,6 +680,26 @@ TEST_F(KobMethodTest, ThePlateFileChosenInTheAutosamplerDialogIsReadButNotKept)
     EXPECT_EQ(KOB1::CurMethod.ASSettings.TrayMaxPos, 96);
     EXPECT_EQ(KOB1::CurMethod.ASSettings.TrayGeometryFile, QStringLiteral("old.tgf"));
     EXPECT_EQ(KOB1::ChosenTrayFile.toString(), plate.toLower());
+}
+
+// The run start's autosampler check is the settings check on the dialog's
+// boxes, installed by the dialog the main window loads.
+TEST_F(KobMethodTest, TheRunStartChecksTheAutosamplerSettingsOnTheDialog)
+{
+    NewMethod(0, -1);
+    AutosamplerSettingsCheck* check = InstalledAutosamplerSettingsCheck();
+    ASSERT_NE(check, nullptr);
+    AutosamplerSettings& a = KOB1::CurMethod.ASSettings;
+    a.TrayMaxPos = 96;
+    a.EndingTube = 96;
+    KOB1::ASSetupOpened = True;  // the dialog has been up: nothing to show
+    EXPECT_TRUE(check->ValidateAutosamplerSettings());
+    a.FillSpeed = 99;
+    sys.ExpectMsgBox(QStringLiteral("KOBRIX"), QStringLiteral("Fill Speed (Sample) must be in the range of 0-40."),
+                     vbOKOnly, vbOK);
+    EXPECT_FALSE(check->ValidateAutosamplerSettings());
+    EXPECT_EQ(a.FillSpeed, 0);
+    EXPECT_EQ(Forms::Get<ASDILUTOR>().FillSpeed->text(), QStringLiteral("0"));
 }
 
 // ============================================================ method checks
