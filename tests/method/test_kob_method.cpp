@@ -600,14 +600,21 @@ TEST_F(KobMethodTest, EditColorsSizesAndOpensTheColourTable)
     EXPECT_TRUE(Visible(kob.IDFrame));
 }
 
-TEST_F(KobMethodTest, AutosamplerSetupOpensTheLinkOnceAndLoadsTheDefaultsForACuvetteMethod)
+// The arm simulator on COM3 of the start-up folder, answering the moves of
+// the autosampler dialog; it hangs up after 8 s should a test go wrong.
+std::unique_ptr<sim::AutosamplerSimulator> ArmOnCom3(const QString& folder)
 {
-    // The arm on COM3 answers the dialog's moves at its activation.
     sim::SimOptions options;
     options.timeScale = 0.02;
     options.safetySeconds = 8;
-    sim::AutosamplerSimulator arm(options);
-    ASSERT_TRUE(arm.LinkAs(folder.Path(), 3) && arm.Start()) << arm.Error().toStdString();
+    auto arm = std::make_unique<sim::AutosamplerSimulator>(options);
+    EXPECT_TRUE(arm->LinkAs(folder, 3) && arm->Start()) << arm->Error().toStdString();
+    return arm;
+}
+
+TEST_F(KobMethodTest, AutosamplerSetupOpensTheLinkOnceAndLoadsTheDefaultsForACuvetteMethod)
+{
+    const auto arm = ArmOnCom3(folder.Path());  // the dialog's activation moves the arm
     KOB& kob = NewMethod(0, -1);
     MethodRecord& m = KOB1::CurMethod;
     m.ASSettings.TrayMaxPos = 96;
@@ -643,22 +650,18 @@ TEST_F(KobMethodTest, AutosamplerSetupOpensTheLinkOnceAndLoadsTheDefaultsForACuv
 // dialog is left, and the main window comes back with its method screen.
 TEST_F(KobMethodTest, DoneOfTheAutosamplerDialogBringsTheMethodScreenBack)
 {
-    sim::SimOptions options;
-    options.timeScale = 0.02;
-    options.safetySeconds = 8;
-    sim::AutosamplerSimulator arm(options);
-    ASSERT_TRUE(arm.LinkAs(folder.Path(), 3) && arm.Start()) << arm.Error().toStdString();
+    const auto arm = ArmOnCom3(folder.Path());
     KOB& kob = NewMethod(0, -1);
     KOB1::CurMethod.ASSettings.TrayMaxPos = 96;
     KOB1::TrayGeometry[0] = {10, 20, 0};
     KOB1::FileMethod.DeliveryMethod = 1;  // the built-in settings for this tray
     kob.ASSetup_Click();
     ASDILUTOR& d = Forms::Get<ASDILUTOR>();
-    arm.ClearTranscript();
+    arm->ClearTranscript();
     d.OKButton->click();
     EXPECT_FALSE(d.IsShown());
     EXPECT_TRUE(kob.IsShown());
-    EXPECT_EQ(arm.Received(), QByteArray("SETM ABSPOS=10,20\r"));
+    EXPECT_EQ(arm->Received(), QByteArray("SETM ABSPOS=10,20\r"));
     EXPECT_TRUE(Visible(kob.STFrame));  // the method screen
     EXPECT_FALSE(Visible(kob.OKButton));
     EXPECT_FALSE(IsSet(KOB1::ASSetupDone));
