@@ -33,6 +33,7 @@
 #include "method/colors.h"
 #include "method/method_file.h"
 #include "run/band_colors.h"
+#include "run/run_work.h"
 #include "sampler/asdilutor.h"
 
 using namespace kobrix;
@@ -648,8 +649,12 @@ void KOB::End_Click(int Index)
 
 void KOB::Form_QueryUnload(int& Cancel, int UnloadMode)
 {
-    (void)Cancel;
     (void)UnloadMode;
+    // Never under a reading, a scan or a question of the run window.
+    if (RunWork::Busy()) {
+        Cancel = 1;
+        return;
+    }
     EndProgramSteps();
     Sys().EndProgram();
 }

@@ -1,0 +1,28 @@
+#include "run/run_work.h"
+
+#include <utility>
+
+namespace kobrix {
+
+namespace {
+int depth = 0;
+std::function<void(bool)> observer;
+}  // namespace
+
+RunWork::RunWork()
+{
+    if (depth++ == 0 && observer)
+        observer(true);
+}
+
+RunWork::~RunWork()
+{
+    if (--depth == 0 && observer)
+        observer(false);
+}
+
+int RunWork::Depth() { return depth; }
+
+void RunWork::SetObserver(std::function<void(bool)> o) { observer = std::move(o); }
+
+}  // namespace kobrix
