@@ -268,6 +268,82 @@ TEST_F(SamplingTest, AFailedRecordIsNotCountedAndTheRunGoesOn)
     EXPECT_EQ(KOB1::PuresRead, 2);
 }
 
+// A whole cuvette run: set-up, the solvent blank, both pures, samples, an
+// aborted sample, a control, a blank and "&Quit"; the run's files byte for
+// byte against hand-built ones.
+TEST_F(SamplingTest, AWholeCuvetteRunWritesItsFilesAndShowsTheTrend)
+{
+    SetMethod(true, false, true, 1);
+    KOB1::CurMethod.MethodFileName = QStringLiteral("/lab/METHODS/cuvette.mth");
+    KOB1::CurMethod.AmtSolvent = 2;
+    SAMPLING& s = Open();
+    Init();
+    Read();
+    Key('a');  // the solvent blank
+    Read();
+    Key('a');  // pure 1
+    Read();
+    Key('a');  // pure 2
+    Read();
+    Key('a');  // sample 1
+    Read();
+    RejectFixed(vbCancel);  // sample 2 aborted
+    Read();
+    s.Comment_Box->setText(QStringLiteral("lot 4 "));
+    Key('a');  // sample 2
+    Read();
+    Key('c');  // a control, numbered 3
+    Read();
+    s.Comment_Box->setText(QStringLiteral("check"));
+    Key('b');  // a blank, numbered 3
+    Read();
+    Key('a');  // sample 3
+    EXPECT_EQ(RowLabels(), (QStringList{QStringLiteral("Blank"), QStringLiteral("P1"), QStringLiteral("P2"),
+                                        QStringLiteral("1"), QStringLiteral("NS"), QStringLiteral("2"),
+                                        QStringLiteral("Control"), QStringLiteral("Blank"), QStringLiteral("3")}));
+    // The pures read for their own time; the samples for theirs.
+    const QByteArray sent = dev->Received();
+    EXPECT_TRUE(sent.startsWith("$RE 0\r$PH 0\r$ES 0\r$FW 2\r$PV 820\r$SS 480\r$SX 5.0\r$SM 5.0\r$GM 350.0,397.5\r"
+                                "$RD 2.0\r$RD 2.0\r"));
+    EXPECT_EQ(sent.count("$RD 2.0\r"), 6);
+    EXPECT_EQ(sent.count("$RD 1.0\r"), 12);
+    EXPECT_EQ(sent.count("$GM"), 1);
+
+    S().OK[2]->click();
+    EXPECT_FALSE(Forms::IsLoaded<SAMPLING>());
+    EXPECT_EQ(trends, 1);
+    EXPECT_TRUE(IsSet(KOB1::TrendFromMain));
+    EXPECT_FALSE(IsSet(KOB1::TrendShowCurrent));
+    const QByteArray base = Data(QStringLiteral("run")).toUtf8();
+    for (const char* ext : {"FIX", "CTL", "BLK"}) {
+        SCOPED_TRACE(ext);
+        QByteArray expected = ReadBytes(QStringLiteral(KOBRIX_FIXTURES "/run/sampling/cuvette.") + QLatin1String(ext));
+        expected.replace("@BASE@", base);
+        EXPECT_EQ(ReadBytes(Data(QStringLiteral("run.") + QLatin1String(ext))), expected);
+    }
+}
+
+TEST_F(SamplingTest, EveryFixedReplicateOfAMethodWithAScanStartsWithTheFullLimits)
+{
+    SetMethod(true, true, false, 4);
+    KOB1::CurMethod.Repetitions = 2;
+    Open();
+    Init();
+    Read();
+    const QByteArray limits = "$MX 0\r$AL 200\r$AH 800\r$MX 1\r$AL 200\r$AH 900\r$MX 0\r";
+    const QByteArray setup = "$RE 0\r$PH 0\r$ES 0\r$FW 2\r$PV 820\r$SS 480\r";
+    EXPECT_EQ(dev->Received(),
+              setup + limits + "$SX 5.0\r$SM 5.0\r$GM 350.0,397.5\r$RD 1.0\r$RD 1.0\r" + limits + "$RD 1.0\r$RD 1.0\r");
+    // The first replicate is stored at once; the second waits for its answer.
+    EXPECT_EQ(Records("FIX", 19), FixLine("R4"));
+    EXPECT_EQ(Buttons(), QStringLiteral("ARCB"));
+    Key('a');  // its scan: the slits and limits of the scan, then the scan
+    EXPECT_TRUE(dev->Received().endsWith("$SX 4.0\r$SM 4.0\r$MX 0\r$AL 360.0\r$AH 365.0\r$MX 1\r$AL 375.0\r"
+                                         "$AH 380.0\r$MQ 0\r$MX 2\r$SC 1\r"));
+    Key('a');
+    EXPECT_EQ(Records("FIX", 19), FixLine("R4") + FixLine("S4"));
+}
+
 // ============================================================ quitting
 
 TEST_F(SamplingTest, QuitWithPuresPendingAsksAndYesDeletesTheRunFiles)
