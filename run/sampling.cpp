@@ -3,12 +3,15 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <algorithm>
 #include <utility>
 
@@ -278,6 +281,15 @@ void SAMPLING::BuildControls()
     GrdData->SetFixedRows(2);
     GrdData->SetFixedCols(1);
     GrdData->setGeometry(Twips(120, 135, 9280, 4635));
+    {
+        // Rows as high as a line of the grid's text, so that the seven rows
+        // of a method with a scan fit under the plot.
+        QFont f = GrdData->Table()->font();
+        f.setPointSizeF(f.pointSizeF() > 0 ? f.pointSizeF() * 0.9 : 8);
+        GrdData->Table()->setFont(f);
+        GrdData->Table()->verticalHeader()->setMinimumSectionSize(1);
+        GrdData->Table()->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 4);
+    }
 
     SyncFrame = new QFrame(this);
     SyncFrame->setObjectName(QStringLiteral("SyncFrame"));
