@@ -13,6 +13,8 @@
 #include "core/forms_grid.h"
 #include "core/kob1.h"
 #include "method/test_kob_support.h"
+#include "run/run_methods.h"
+#include "method/run_start.h"
 #include "run/data_files.h"
 #include "run/sampling.h"
 #include "sim/link_fixture.h"
@@ -74,13 +76,7 @@ class SamplingTest : public KobTest {
         m.FileType = 2;
         m.Operator = QStringLiteral("JS");
         m.StudyId = QStringLiteral("S");
-        for (int i = 1; i <= 2; ++i) {
-            m.Colors.ExWl[i] = 350;
-            m.Colors.EmWl[i] = 397.5f;
-            m.Colors.ExSl[i] = 5;
-            m.Colors.EmSl[i] = 5;
-            m.Colors.ColorIdx[i] = Integer(i);
-        }
+        SetColours(m, {{350, 397.5f, 5, 5, 1}, {350, 397.5f, 5, 5, 2}});
         KOB1::PuresPending = pures ? True : False;
         KOB1::BuildingDBs = False;
         KOB1::CurrentSample = start;
@@ -100,7 +96,9 @@ class SamplingTest : public KobTest {
         EXPECT_TRUE(dev->LinkAs(folder.Path(), 1));
         EXPECT_TRUE(dev->Start());
         Forms::Get<KOB>().ControlsVisible(false, false);
-        Forms::Get<SAMPLING>().ShowModeless();
+        // As the run start hands over.
+        EXPECT_NE(InstalledRunWindowStarter(), nullptr);
+        InstalledRunWindowStarter()->ShowRunWindow();
         Settle();
         return Forms::Get<SAMPLING>();
     }

@@ -344,6 +344,33 @@ TEST_F(SamplingTest, EveryFixedReplicateOfAMethodWithAScanStartsWithTheFullLimit
     EXPECT_EQ(Records("FIX", 19), FixLine("R4") + FixLine("S4"));
 }
 
+TEST_F(SamplingTest, AScanOnlyMethodAnswersItsScanWithAllFourButtons)
+{
+    SetMethod(false, true, false, 1);
+    SAMPLING& s = Open();
+    Init();
+    Read();
+    EXPECT_EQ(s.ARTag(), QStringLiteral("Synch"));
+    EXPECT_EQ(Buttons(), QStringLiteral("ARCB"));
+    Key('a');
+    Read();
+    Key('c');  // a scanned control: counted, not validated, number held
+    Read();
+    sys.ExpectMsgBox(kQuery,
+                     QStringLiteral("Reread synchronous sample or abort the sample?  RETRY rereads, CANCEL aborts."),
+                     vbRetryCancel | vbQuestion, vbRetry);
+    Key('r');  // scanned again
+    sys.VerifyDone();
+    EXPECT_EQ(Buttons(), QStringLiteral("ARCB"));
+    Key('a');
+    const QByteArray values = QByteArray(" 12.3456 ").repeated(10) + "\r";
+    EXPECT_EQ(Records("SYN", 17), "S1 " + values + "S2 " + values);
+    EXPECT_EQ(Records("STL", 16), "C2 " + values);
+    EXPECT_EQ(KOB1::ValidationDB.NumControls, 1);
+    // Later scans of a scan-only run send only the scan request.
+    EXPECT_EQ(dev->Received().count("$MQ 0"), 1);
+}
+
 // ============================================================ quitting
 
 TEST_F(SamplingTest, QuitWithPuresPendingAsksAndYesDeletesTheRunFiles)
@@ -413,6 +440,22 @@ TEST_F(SamplingTest, QuitOfAKeptRunEndsThePrintJobAndShowsTheTrendOnlyWithContro
         EXPECT_EQ(sys.endDocs - before, r.endDocs);
         EXPECT_TRUE(IsSet(KOB1::TrendFromMain) == (r.delivery == 1));
     }
+}
+
+TEST_F(SamplingTest, TheCloseBoxQuitsAsQuitDoes)
+{
+    SetMethod(true, false, true, 1);
+    SAMPLING& s = Open();
+    sys.ExpectMsgBox(kQuery, QuitBeforePuresQuestion(), vbYesNo, vbNo);
+    s.SubWindow()->close();
+    Settle();
+    sys.VerifyDone();
+    EXPECT_TRUE(Forms::IsLoaded<SAMPLING>());
+    sys.ExpectMsgBox(kQuery, QuitBeforePuresQuestion(), vbYesNo, vbYes);
+    s.SubWindow()->close();
+    Settle();
+    sys.VerifyDone();
+    EXPECT_FALSE(Forms::IsLoaded<SAMPLING>());
 }
 
 TEST_F(SamplingTest, NothingClosesTheWindowsWhileTheRunIsAtWork)
