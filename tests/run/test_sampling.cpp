@@ -472,8 +472,20 @@ TEST_F(SamplingTest, NothingClosesTheWindowsWhileTheRunIsAtWork)
         EXPECT_EQ(dev->Snapshot().readings, 0);
     }
     EXPECT_TRUE(s.OK_Frame->isEnabled());
+    // Events queued before a reading are served while it runs: none of them
+    // starts anything (an unexpected box would fail the test) or closes the
+    // window.
+    QMetaObject::invokeMethod(s.ResetSamp, &QAction::trigger, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&s, [&s] { s.OK_Click(2); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&s, [&s] { s.OK_Click(1); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(s.SubWindow(), &QWidget::close, Qt::QueuedConnection);
+    bool servedDuringTheReading = false;
+    QMetaObject::invokeMethod(&s, [&] { servedDuringTheReading = RunWork::Busy(); }, Qt::QueuedConnection);
     Read();
+    EXPECT_TRUE(servedDuringTheReading);
     EXPECT_EQ(dev->Snapshot().readings, 2);
+    EXPECT_TRUE(Forms::IsLoaded<SAMPLING>());
+    EXPECT_EQ(Buttons(), QStringLiteral("ARCB"));
     EXPECT_EQ(sys.busy, false);
 }
 
