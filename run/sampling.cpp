@@ -29,6 +29,7 @@
 #include "method/kob.h"
 #include "method/run_start.h"
 #include "run/data_files.h"
+#include "run/errform.h"
 #include "run/printout.h"
 #include "run/results_grid.h"
 #include "run/run_sequences.h"
@@ -36,6 +37,7 @@
 #include "run/run_work.h"
 #include "run/sample_flow.h"
 #include "run/spectrum_plot.h"
+#include "run/trend.h"
 #include "run/validation.h"
 
 using namespace kobrix;
@@ -233,16 +235,8 @@ class SAMPLING::View : public RunScreen {
 class SAMPLING::Validation : public ValidationWindow {
   public:
     explicit Validation(SAMPLING& w) : w_(w) {}
-    void MarkGrid(const std::vector<GridMark>& marks) override
-    {
-        for (const GridMark& m : marks) {
-            if (m.Kind == GridMark::What::BackColor)
-                w_.view_->grid.SetBackColour(m.Row, m.Column, m.BackColor);
-            else
-                w_.view_->grid.SetText(m.Row, m.Column, m.Text);
-        }
-    }
-    Integer AskOutOfRange() override { return links.askOutOfRange ? links.askOutOfRange() : Integer(vbCancel); }
+    void MarkGrid(const std::vector<GridMark>& marks) override { ApplyGridMarks(w_.view_->grid, marks); }
+    Integer AskOutOfRange() override { return ShowOutOfRangeDialog(); }
     QString CommentText() override { return w_.Comment_Box->text(); }
     void Tell(const QString& text) override { Sys().MsgBox(text, vbOKOnly, QStringLiteral("KOBRIX")); }
 
@@ -1010,8 +1004,8 @@ void SAMPLING::QuitRun()
         return;
     TrendFromMain = True;
     TrendShowCurrent = False;
-    if (kept && ValidationDB.NumControls >= 1 && links.showTrend)
-        links.showTrend();
+    if (kept && ValidationDB.NumControls >= 1)
+        ShowTrend();
 }
 
 // ============================================================ menus

@@ -13,7 +13,8 @@
 //
 // The fluorimeter sequences (run/run_sequences.h) draw into the window
 // through its RunView; the validation (run/validation.h) through its
-// ValidationWindow; the records go to the files of run/data_files.h.
+// ValidationWindow, with ERRFORM on a control alarm; the records go to the
+// files of run/data_files.h; a kept run with controls ends with TREND.
 //
 // While a reading, a scan or a question of the run is under way (RunWork),
 // the window and the main window cannot be closed, its handlers start
@@ -152,19 +153,13 @@ class SAMPLING : public kobrix::Form {
 
 namespace kobrix {
 
-// What the run window opens of other windows, installed by them: the
-// out-of-range dialog of a control alarm (returns 6, 7 or 2), the trend
-// window after a kept run with controls, and the autosampler tray run with
-// its keys. Without an out-of-range dialog an alarm is answered 2 (the
-// control is not taken without the analyst's word); without a trend window
-// none opens; without a tray run "&Read Sample" in autosampler mode tells so.
+// The autosampler tray run of "&Read Sample" and its keys (F5, F11), which
+// the tray run installs; without one "&Read Sample" in autosampler mode
+// tells the analyst that the tray run is not available.
 struct RunWindowLinks {
-    std::function<Integer()> askOutOfRange;
-    std::function<void()> showTrend;
     std::function<void(SAMPLING&)> runTray;
     std::function<void(SAMPLING&, int& KeyCode, int Shift)> trayKeyDown;
 };
-// Installs the links; returns the previous ones.
 RunWindowLinks SetRunWindowLinks(RunWindowLinks links);
 
 // Hands the run start of the main window over to SAMPLING (the program and

@@ -34,14 +34,9 @@ class SamplingTest : public KobTest {
         LinkTiming().statusReplyMs = int(10000 * kScale);
         LinkTiming().fieldSilenceMs = int(30000 * kScale);
         InstallRunWindow();
-        RunWindowLinks l;
-        l.showTrend = [this] { ++trends; };
-        l.askOutOfRange = [this] { return outOfRangeAnswer; };
-        previous_ = SetRunWindowLinks(l);
     }
     void TearDown() override
     {
-        SetRunWindowLinks(previous_);
         LinkTiming() = saved_;
         KobTest::TearDown();
         dev.reset();
@@ -158,12 +153,11 @@ class SamplingTest : public KobTest {
     }
 
     std::unique_ptr<sim::LS50Simulator> dev;
-    int trends = 0;
-    Integer outOfRangeAnswer = vbYes;
+    // How often the trend window was shown.
+    int Trends() const { return int(modals.count(QStringLiteral("TREND"))); }
 
   private:
     LinkTimeouts saved_;
-    RunWindowLinks previous_;
 };
 
 }  // namespace kobrix::test

@@ -7,6 +7,7 @@
 
 #include "core/forms_picture.h"
 
+#include "run/errform.h"
 #include "run/run_work.h"
 #include "run/sample_flow.h"
 #include "sampling_fixture.h"
@@ -311,7 +312,7 @@ TEST_F(SamplingTest, AWholeCuvetteRunWritesItsFilesAndShowsTheTrend)
 
     S().OK[2]->click();
     EXPECT_FALSE(Forms::IsLoaded<SAMPLING>());
-    EXPECT_EQ(trends, 1);
+    EXPECT_EQ(Trends(), 1);
     EXPECT_TRUE(IsSet(KOB1::TrendFromMain));
     EXPECT_FALSE(IsSet(KOB1::TrendShowCurrent));
     const QByteArray base = Data(QStringLiteral("run")).toUtf8();
@@ -371,6 +372,34 @@ TEST_F(SamplingTest, AScanOnlyMethodAnswersItsScanWithAllFourButtons)
     EXPECT_EQ(dev->Received().count("$MQ 0"), 1);
 }
 
+TEST_F(SamplingTest, AControlAlarmAnsweredRereadReadsTheCuvetteAgainUnderItsNumber)
+{
+    SetMethod(true, false, false, 1);
+    SAMPLING& s = Open();
+    Init();
+    for (int i = 0; i < 3; ++i) {
+        Read();
+        Key('c');
+    }
+    EXPECT_EQ(KOB1::ValidationDB.NumControls, 3);
+    dev->SetDefaultIntensity(50000);  // far outside the history
+    int shown = 0;
+    onModal[QStringLiteral("ERRFORM")] = [&shown](Form& w) {
+        ++shown;
+        static_cast<ERRFORM&>(w).No_Click();
+    };
+    Read();
+    Key('c');
+    EXPECT_EQ(shown, 1);
+    // Read again as a sample, under the same number, waiting for its answer.
+    EXPECT_EQ(RowLabels().mid(3), (QStringList{QStringLiteral("NS"), QStringLiteral("1")}));
+    EXPECT_EQ(s.GrdData->CellBackColorAt(5, 1), RGB(255, 255, 0));
+    EXPECT_EQ(Buttons(), QStringLiteral("ARCB"));
+    EXPECT_EQ(KOB1::ValidationDB.NumControls, 3);
+    Key('a');
+    EXPECT_EQ(Records("FIX", 19), QByteArray("S1\t50.000\t50.000\r"));
+}
+
 // ============================================================ quitting
 
 TEST_F(SamplingTest, QuitWithPuresPendingAsksAndYesDeletesTheRunFiles)
@@ -395,7 +424,7 @@ TEST_F(SamplingTest, QuitWithPuresPendingAsksAndYesDeletesTheRunFiles)
         EXPECT_EQ(QFileInfo::exists(Data(QStringLiteral("run.SYN"))), !yes);
         EXPECT_TRUE(QFileInfo::exists(Data(QStringLiteral("run.CTL"))));
         EXPECT_EQ(Log().endsWith(LogLine("Run aborted")), yes);
-        EXPECT_EQ(trends, 0);
+        EXPECT_EQ(Trends(), 0);
         if (yes) {
             KOB& kob = Forms::Get<KOB>();
             EXPECT_EQ(kob.DataFile->text(), QStringLiteral("Not Loaded"));
@@ -424,7 +453,6 @@ TEST_F(SamplingTest, QuitOfAKeptRunEndsThePrintJobAndShowsTheTrendOnlyWithContro
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         Restart();
-        trends = 0;
         SetMethod(true, false, false, 1);
         KOB1::CurMethod.PrintResults = True;
         KOB1::CurMethod.DeliveryMethod = r.delivery;
@@ -436,7 +464,7 @@ TEST_F(SamplingTest, QuitOfAKeptRunEndsThePrintJobAndShowsTheTrendOnlyWithContro
         S().OK[2]->click();
         sys.VerifyDone();
         EXPECT_FALSE(Forms::IsLoaded<SAMPLING>());
-        EXPECT_EQ(trends, r.trends);
+        EXPECT_EQ(Trends(), r.trends);
         EXPECT_EQ(sys.endDocs - before, r.endDocs);
         EXPECT_TRUE(IsSet(KOB1::TrendFromMain) == (r.delivery == 1));
     }
