@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # KOBRIX developer entry: installs what is missing, builds, then starts the
-# program (./dev.sh start) or runs every test (./dev.sh test).
+# program (./dev.sh start), runs every test (./dev.sh test), or starts the
+# program in a demo folder with simulated instruments (./dev.sh demo).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -41,6 +42,27 @@ case "${1:-}" in
     cd "$caller"
     exec "$build/KOBRIX"
     ;;
+  demo)
+    # A working folder of its own (KOBRIX_DEMO_DIR, default build/demo) with
+    # its preferences: the fluorimeter on COM1, the dilutor on COM2 and the
+    # autosampler on COM3, all played by kobrix-sim, which links those COMn
+    # entries there. The program sees nothing but its COMn links.
+    install_missing
+    configure_and_build
+    demo="${KOBRIX_DEMO_DIR:-$build/demo}"
+    mkdir -p "$demo/DATA" "$demo/METHODS"
+    demo="$(cd "$demo" && pwd)"
+    if [ ! -f "$demo/KOBRIX.PRF" ]; then
+      printf 'Fluorimeter?=LS-50B\r\nFlComPort?=1\r\nDilComPort?=2\r\nAutoSampComPort?=3\r\nPrinter?=0\r\nAutoSampler?=0\r\nBaseDirectoryPath?=%s\r\n' \
+        "$demo" >"$demo/KOBRIX.PRF"
+    fi
+    "$build/kobrix-sim" --folder "$demo" --fluorimeter 1 --dilutor 2 --autosampler 3 &
+    sim=$!
+    trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null || true' EXIT
+    sleep 1
+    cd "$demo"
+    "$build/KOBRIX" || true
+    ;;
   test)
     install_missing
     configure_and_build
@@ -48,7 +70,7 @@ case "${1:-}" in
     ctest --output-on-failure -j "$(nproc)" --timeout 120
     ;;
   *)
-    echo "usage: ./dev.sh start | test" >&2
+    echo "usage: ./dev.sh start | test | demo" >&2
     exit 2
     ;;
 esac
