@@ -52,6 +52,8 @@ const QString kQuestion = QStringLiteral("KOBRIX QUESTION");
 const QString kQuery = QStringLiteral("KOBRIX QUERY");
 
 RunWindowLinks links;
+// The run window whose views the validation and the work guard use.
+SAMPLING* current = nullptr;
 
 QRect Twips(int left, int top, int width, int height)
 {
@@ -259,9 +261,18 @@ SAMPLING::SAMPLING() : Form(Kind::MdiChild)
 
 SAMPLING::~SAMPLING()
 {
+    Release();
+    LS50.SetPortOpen(false);
+}
+
+void SAMPLING::Release()
+{
+    // A newer instance may already have taken them over.
+    if (current != this)
+        return;
+    current = nullptr;
     RunWork::SetObserver({});
     SetValidationWindow(nullptr);
-    LS50.SetPortOpen(false);
 }
 
 void SAMPLING::BuildControls()
@@ -434,6 +445,7 @@ void SAMPLING::Form_Load()
     ShowStatus(true, 1, QStringLiteral("[I]nitialize Fluorimeter, [Q]uit Analysis."));
     MenuFilename->setText(DataFileMenuCaption(CurMethod));
 
+    current = this;
     SetValidationWindow(validation_.get());
     RunWork::SetObserver([this](bool busy) { Busy(busy); });
 }
@@ -457,8 +469,7 @@ void SAMPLING::Form_QueryUnload(int& Cancel, int UnloadMode)
 void SAMPLING::Form_Unload(int& Cancel)
 {
     (void)Cancel;
-    RunWork::SetObserver({});
-    SetValidationWindow(nullptr);
+    Release();
     LS50.SetPortOpen(false);
 }
 

@@ -132,6 +132,8 @@ class SAMPLING : public kobrix::Form {
     void BuildMenus();
     void LayOutResultsArea();
     void Busy(bool busy);
+    // Hands back the validation's window and the work guard's observer.
+    void Release();
     // Focus for a control: now, or when the run's work has ended (the
     // buttons are disabled until then).
     void Focus(QWidget* control);
