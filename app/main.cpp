@@ -6,7 +6,6 @@
 #include "core/main_form.h"
 #include "core/qt_platform.h"
 #include "method/kob.h"
-#include "run/sampling.h"
 
 int main(int argc, char** argv)
 {
@@ -25,9 +24,6 @@ int main(int argc, char** argv)
 
     static kobrix::QtPlatform platform;  // outlives every window
     kobrix::SetPlatform(&platform);
-
-    // The run start of the main window hands its runs to SAMPLING.
-    kobrix::InstallRunWindow();
 
     // The forms runtime opens the MDI parent first ...
     MAIN::Instance().ShowModeless();

@@ -15,6 +15,7 @@
 #include "method/run_start.h"
 #include "run/data_files.h"
 #include "run/printout.h"
+#include "run/sampling.h"
 
 using namespace kobrix;
 
@@ -84,9 +85,7 @@ void KOB::ShowRunWindow()
         starter->ShowRunWindow();
         return;
     }
-    // No run window to hand over to: back to the idle screen.
-    ControlsVisible(false, true);
-    SetMethodItemsEnabled(true);
+    Forms::Get<SAMPLING>().ShowModeless();
 }
 
 bool KOB::CreateDataFiles(const QString& path)

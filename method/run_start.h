@@ -1,8 +1,7 @@
 #pragma once
 // What the run start of the main window ("&Save As" and "OK") reaches
-// beyond the main window: the run window SAMPLING, and the check of the
-// method's autosampler settings. Each installs its object here; the run
-// start calls it at its place.
+// beyond the main window and tests replace: the run window SAMPLING, and the
+// check of the method's autosampler settings.
 namespace kobrix {
 
 // The run window as the run start shows it.
@@ -14,9 +13,9 @@ class RunWindowStarter {
     virtual void ShowRunWindow() = 0;
 };
 
-// Installs the starter (nullptr removes it); returns the previous one.
-// Without one the main window goes back to its idle screen with its
-// method-locked menu items enabled, the run's files kept.
+// Installs a stand-in for the run window (tests of the run start; nullptr
+// removes it); returns the previous one. Without one the run start shows
+// SAMPLING itself.
 RunWindowStarter* SetRunWindowStarter(RunWindowStarter* starter);
 RunWindowStarter* InstalledRunWindowStarter();
 

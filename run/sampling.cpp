@@ -27,7 +27,6 @@
 #include "core/numtext.h"
 #include "core/platform.h"
 #include "method/kob.h"
-#include "method/run_start.h"
 #include "run/data_files.h"
 #include "run/errform.h"
 #include "run/printout.h"
@@ -92,11 +91,6 @@ bool IsControlOrBlank(const QString& type)
     return type == QLatin1String("Control") || type == QLatin1String("Blank");
 }
 
-class Starter : public RunWindowStarter {
-  public:
-    void ShowRunWindow() override { Forms::Get<SAMPLING>().ShowModeless(); }
-};
-
 }  // namespace
 
 namespace kobrix {
@@ -105,12 +99,6 @@ RunWindowLinks SetRunWindowLinks(RunWindowLinks l)
 {
     std::swap(links, l);
     return l;
-}
-
-void InstallRunWindow()
-{
-    static Starter starter;
-    SetRunWindowStarter(&starter);
 }
 
 }  // namespace kobrix

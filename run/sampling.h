@@ -164,8 +164,4 @@ struct RunWindowLinks {
 };
 RunWindowLinks SetRunWindowLinks(RunWindowLinks links);
 
-// Hands the run start of the main window over to SAMPLING (the program and
-// the tests call it once).
-void InstallRunWindow();
-
 }  // namespace kobrix

@@ -10,6 +10,7 @@
 #include "core/autosampler_link.h"
 #include "core/link_ports.h"
 #include "method/run_start.h"
+#include "run/sampling.h"
 #include "passing_method.h"
 #include "support/pty.h"
 #include "support/qstring_print.h"
@@ -447,7 +448,7 @@ TEST_F(KobRunStartTest, TheSettingsCheckRunsAtEveryAutosamplerRunStart)
     }
 }
 
-TEST_F(KobRunStartTest, WithoutARunWindowTheMainWindowGoesBackToItsIdleScreen)
+TEST_F(KobRunStartTest, WithoutAStandInTheRunStartShowsTheRunWindow)
 {
     SetRunWindowStarter(nullptr);
     KOB& kob = NewPassingMethod(1);
@@ -456,8 +457,10 @@ TEST_F(KobRunStartTest, WithoutARunWindowTheMainWindowGoesBackToItsIdleScreen)
     sys.ExpectAnyMsgBox(kDbTitle, vbNo);
     kob.Save_Click();
     sys.VerifyDone();
-    EXPECT_TRUE(IdleScreen(kob));
-    EXPECT_TRUE(kob.mnuNewItem[1]->isEnabled());
+    ASSERT_TRUE(Forms::IsLoaded<SAMPLING>());
+    EXPECT_EQ(Forms::ActiveChild(), &Forms::Get<SAMPLING>());
+    EXPECT_TRUE(BlankScreen(kob));
+    EXPECT_FALSE(kob.mnuNewItem[1]->isEnabled());
     EXPECT_TRUE(QFileInfo::exists(Data(QStringLiteral("alone.FIX"))));
 }
 

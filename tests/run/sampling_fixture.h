@@ -14,7 +14,6 @@
 #include "core/kob1.h"
 #include "method/test_kob_support.h"
 #include "run/run_methods.h"
-#include "method/run_start.h"
 #include "run/data_files.h"
 #include "run/sampling.h"
 #include "sim/link_fixture.h"
@@ -33,7 +32,6 @@ class SamplingTest : public KobTest {
         saved_ = LinkTiming();
         LinkTiming().statusReplyMs = int(10000 * kScale);
         LinkTiming().fieldSilenceMs = int(30000 * kScale);
-        InstallRunWindow();
     }
     void TearDown() override
     {
@@ -91,9 +89,7 @@ class SamplingTest : public KobTest {
         EXPECT_TRUE(dev->LinkAs(folder.Path(), 1));
         EXPECT_TRUE(dev->Start());
         Forms::Get<KOB>().ControlsVisible(false, false);
-        // As the run start hands over.
-        EXPECT_NE(InstalledRunWindowStarter(), nullptr);
-        InstalledRunWindowStarter()->ShowRunWindow();
+        Forms::Get<SAMPLING>().ShowModeless();
         Settle();
         return Forms::Get<SAMPLING>();
     }

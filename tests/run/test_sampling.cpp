@@ -71,6 +71,25 @@ TEST_F(SamplingTest, LoadsAtTheTopLeftWithInitAndItsPrompt)
     }
 }
 
+TEST_F(SamplingTest, TheRunStartOpensTheRunWindowAndQuitGoesBackToTheIdleScreen)
+{
+    SetMethod(true, false, false, 1);
+    KOB& kob = StartReady(1, 0);
+    KOB1::LineEnd = QStringLiteral("\r");
+    QString caption;
+    ASSERT_TRUE(CreateDataFiles(Data(QStringLiteral("run.fix")), caption));
+    kob.OKButton_Click();  // the run start of an appended data file
+    Settle();
+    ASSERT_TRUE(Forms::IsLoaded<SAMPLING>());
+    EXPECT_EQ(Forms::ActiveChild(), &S());
+    EXPECT_FALSE(Visible(kob.CurFiles));  // the main window's blank screen
+    S().OK[2]->click();
+    EXPECT_FALSE(Forms::IsLoaded<SAMPLING>());
+    EXPECT_EQ(Forms::ActiveChild(), &kob);
+    EXPECT_TRUE(Visible(kob.CurFiles));
+    EXPECT_FALSE(Visible(kob.IDFrame));
+}
+
 // ============================================================ numbering and records
 
 TEST_F(SamplingTest, SamplesWithoutPuresCountFromTheStartNumberAndControlsDoNotConsumeOne)
