@@ -35,6 +35,161 @@ configure_and_build() {
   cmake --build "$build" -j "$(nproc)"
 }
 
+# The demo: a working folder whose COMn links lead to the instrument
+# simulators (sim/tool), so the whole program can be tried without
+# instruments. What the folder already holds is kept; only what is missing
+# is made. The program itself is not told: it only sees its COMn links.
+demo_sim_pid=""
+demo_links=()
+
+demo_stop_simulators() {
+  if [ -n "$demo_sim_pid" ]; then
+    kill -TERM "$demo_sim_pid" 2>/dev/null || true
+    wait "$demo_sim_pid" 2>/dev/null || true
+    demo_sim_pid=""
+  fi
+  # The simulators remove their links as they end; a killed one cannot.
+  local link
+  for link in "${demo_links[@]}"; do
+    if [ -L "$link" ] && [[ "$(readlink "$link")" == /dev/pts/* ]]; then rm -f "$link"; fi
+  done
+  demo_links=()
+}
+
+# The sub-folder of $1 named $2 in any letter case (as the program finds it),
+# made in capitals when there is none.
+demo_subfolder() {
+  local found
+  found="$(find "$1" -mindepth 1 -maxdepth 1 -type d -iname "$2" -print 2>/dev/null | LC_ALL=C sort | head -n 1)"
+  if [ -d "$1/$2" ]; then found="$1/$2"; fi
+  if [ -z "$found" ]; then
+    mkdir "$1/$2"
+    found="$1/$2"
+    echo "  made $found" >&2
+  fi
+  printf '%s\n' "$found"
+}
+
+# Copies $1 to $2 unless $2 exists; with a third argument, the line
+# "TrayDescriptorFile?=" gets that path.
+demo_place() {
+  [ -e "$2" ] && return 0
+  if [ $# -ge 3 ]; then
+    demo_tray="$3" awk '/^TrayDescriptorFile\?=/ { print "TrayDescriptorFile?=" ENVIRON["demo_tray"] "\r"; next } { print }' "$1" >"$2"
+  else
+    cp "$1" "$2"
+  fi
+  echo "  made $2"
+}
+
+# Line $2 of the preferences file $1: the number after its "=", if it is a port.
+demo_prefs_port() {
+  local v
+  v="$(sed -n "${2}p" "$1" | tr -d '\r' | sed 's/^[^=]*=//')"
+  [[ "$v" =~ ^[1-4]$ ]] && printf '%s\n' "$v"
+}
+
+run_demo() {
+  local check_only=0
+  if [ "${1:-}" = "--check" ]; then check_only=1; shift; fi
+  local folder="${1:-${KOBRIX_DEMO_DIR:-$build/demo}}"
+  # Real seconds per device second: reads, time drives, arm travel and pump
+  # strokes take a quarter of their time; the wire keeps 9600 baud.
+  local scale="${KOBRIX_DEMO_SCALE:-0.25}"
+  local sim="$build/kobrix-sim" program="$build/KOBRIX"
+
+  mkdir -p "$folder"
+  folder="$(cd "$folder" && pwd)"
+  case "$folder" in
+    *$'\n'* | *$'\r'*) echo "demo: the folder's name cannot go into KOBRIX.PRF: $folder" >&2; return 2 ;;
+  esac
+  echo "Demo working folder: $folder"
+
+  local data methods tray prefs="$folder/KOBRIX.PRF"
+  data="$(demo_subfolder "$folder" DATA)"
+  methods="$(demo_subfolder "$folder" METHODS)"
+  tray="$methods/RACK48.TGF"
+  demo_place "$here/demo/RACK48.TGF" "$tray"
+  demo_place "$here/demo/Demo Cuvette.mth" "$methods/Demo Cuvette.mth"
+  demo_place "$here/demo/Demo Tray.mth" "$methods/Demo Tray.mth" "$tray"
+  if [ ! -e "$prefs" ]; then
+    # LS-50B on COM1, dilutor on COM3, autosampler on COM2 and fitted,
+    # printer on (without one, prints are kept as PDF files in the folder).
+    printf '%s\r\n' "Fluorimeter?=LS-50B" "FlComPort?=1" "DilComPort?=3" "AutoSampComPort?=2" \
+      "Printer?=1" "AutoSampler?=-1" "BaseDirectoryPath?=$folder" "TrayGeometryFile?=$tray" >"$prefs"
+    echo "  made $prefs"
+  else
+    echo "  keeping $prefs"
+  fi
+
+  # The simulators go where the preferences say the devices are.
+  local fl as dil
+  fl="$(demo_prefs_port "$prefs" 2)" && dil="$(demo_prefs_port "$prefs" 3)" && as="$(demo_prefs_port "$prefs" 4)" || {
+    echo "demo: $prefs names no ports 1 to 4 in its lines 2 to 4; use another folder" >&2
+    return 2
+  }
+  # Ports shared by two devices get one simulator, the fluorimeter first.
+  [ "$as" = "$fl" ] && as=0
+  { [ "$dil" = "$fl" ] || [ "$dil" = "$as" ]; } && dil=0
+
+  # A COMn that is not a link left by a simulator may be a real device's:
+  # the demo does not replace it.
+  local n link
+  for n in "$fl" "$as" "$dil"; do
+    [ "$n" = 0 ] && continue
+    link="$folder/COM$n"
+    if [ -e "$link" ] || [ -L "$link" ]; then
+      if ! [ -L "$link" ] || [[ "$(readlink "$link")" != /dev/pts/* ]]; then
+        echo "demo: $link exists and is not a simulator's link; move it away or use another folder" >&2
+        return 2
+      fi
+      if [ -e "$link" ]; then
+        echo "demo: $link leads to $(readlink "$link"): is a demo running there? If not, remove the link" >&2
+        return 2
+      fi
+    fi
+    demo_links+=("$link")
+  done
+
+  trap demo_stop_simulators EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  "$sim" --folder "$folder" --fluorimeter "$fl" --autosampler "$as" --dilutor "$dil" \
+    --scale "$scale" --pace &
+  demo_sim_pid=$!
+  local tries=0
+  for link in "${demo_links[@]}"; do
+    while ! [ -e "$link" ]; do
+      if ! kill -0 "$demo_sim_pid" 2>/dev/null || [ "$tries" -ge 100 ]; then
+        echo "demo: the simulators did not start" >&2
+        return 1
+      fi
+      tries=$((tries + 1))
+      sleep 0.1
+    done
+  done
+
+  local rc=0
+  if [ "$check_only" -eq 1 ]; then
+    # The links lead to terminals, and go when the simulators end.
+    for link in "${demo_links[@]}"; do
+      [ -c "$link" ] || { echo "demo: $link leads to no terminal" >&2; rc=1; }
+    done
+    kill -TERM "$demo_sim_pid"
+    wait "$demo_sim_pid" || rc=1
+    demo_sim_pid=""
+    for link in "${demo_links[@]}"; do
+      if [ -L "$link" ]; then echo "demo: $link was left behind" >&2; rc=1; fi
+    done
+  else
+    (cd "$folder" && exec "$program") || rc=$?
+  fi
+  demo_stop_simulators
+  trap - EXIT INT TERM
+  echo "Simulators stopped; the demo folder stays: $folder"
+  return "$rc"
+}
+
 case "${1:-}" in
   start)
     install_missing
@@ -42,35 +197,21 @@ case "${1:-}" in
     cd "$caller"
     exec "$build/KOBRIX"
     ;;
-  demo)
-    # A working folder of its own (KOBRIX_DEMO_DIR, default build/demo) with
-    # its preferences: the fluorimeter on COM1, the dilutor on COM2 and the
-    # autosampler on COM3, all played by kobrix-sim, which links those COMn
-    # entries there. The program sees nothing but its COMn links.
-    install_missing
-    configure_and_build
-    demo="${KOBRIX_DEMO_DIR:-$build/demo}"
-    mkdir -p "$demo/DATA" "$demo/METHODS"
-    demo="$(cd "$demo" && pwd)"
-    if [ ! -f "$demo/KOBRIX.PRF" ]; then
-      printf 'Fluorimeter?=LS-50B\r\nFlComPort?=1\r\nDilComPort?=2\r\nAutoSampComPort?=3\r\nPrinter?=0\r\nAutoSampler?=0\r\nBaseDirectoryPath?=%s\r\n' \
-        "$demo" >"$demo/KOBRIX.PRF"
-    fi
-    "$build/kobrix-sim" --folder "$demo" --fluorimeter 1 --dilutor 2 --autosampler 3 &
-    sim=$!
-    trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null || true' EXIT
-    sleep 1
-    cd "$demo"
-    "$build/KOBRIX" || true
-    ;;
   test)
     install_missing
     configure_and_build
     cd "$build"
     ctest --output-on-failure -j "$(nproc)" --timeout 120
     ;;
+  demo)
+    install_missing
+    configure_and_build
+    shift
+    cd "$caller"
+    run_demo "$@"
+    ;;
   *)
-    echo "usage: ./dev.sh start | test | demo" >&2
+    echo "usage: ./dev.sh start | test | demo [--check] [FOLDER]" >&2
     exit 2
     ;;
 esac
