@@ -47,6 +47,7 @@ demo_stop_simulators() {
     kill -TERM "$demo_sim_pid" 2>/dev/null || true
     wait "$demo_sim_pid" 2>/dev/null || true
     demo_sim_pid=""
+    echo "Simulators stopped."
   fi
   # The simulators remove their links as they end; a killed one cannot.
   local link
@@ -97,6 +98,10 @@ run_demo() {
   # strokes take a quarter of their time; the wire keeps 9600 baud.
   local scale="${KOBRIX_DEMO_SCALE:-0.25}"
   local sim="$build/kobrix-sim" program="$build/KOBRIX"
+  if ! [[ "$scale" =~ ^([0-9]+\.?[0-9]*|\.[0-9]+)$ ]]; then
+    echo "demo: KOBRIX_DEMO_SCALE must be a number of real seconds per device second" >&2
+    return 2
+  fi
 
   mkdir -p "$folder"
   folder="$(cd "$folder" && pwd)"
@@ -152,6 +157,7 @@ run_demo() {
   done
 
   trap demo_stop_simulators EXIT
+  trap 'exit 129' HUP
   trap 'exit 130' INT
   trap 'exit 143' TERM
   "$sim" --folder "$folder" --fluorimeter "$fl" --autosampler "$as" --dilutor "$dil" \
@@ -185,8 +191,8 @@ run_demo() {
     (cd "$folder" && exec "$program") || rc=$?
   fi
   demo_stop_simulators
-  trap - EXIT INT TERM
-  echo "Simulators stopped; the demo folder stays: $folder"
+  trap - EXIT HUP INT TERM
+  echo "The demo folder stays: $folder"
   return "$rc"
 }
 
