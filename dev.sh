@@ -110,8 +110,8 @@ run_demo() {
   esac
   echo "Demo working folder: $folder"
 
-  local data methods tray prefs="$folder/KOBRIX.PRF"
-  data="$(demo_subfolder "$folder" DATA)"
+  local methods tray prefs="$folder/KOBRIX.PRF"
+  demo_subfolder "$folder" DATA >/dev/null
   methods="$(demo_subfolder "$folder" METHODS)"
   tray="$methods/RACK48.TGF"
   demo_place "$here/demo/RACK48.TGF" "$tray"
