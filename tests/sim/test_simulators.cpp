@@ -170,7 +170,10 @@ TEST_F(SimulatorTest, DilutorAnswersGoodFramesOnly)
     // The initialisation is answered busy, then ready once it is done.
     line.Output(QByteArray::fromHex("FF0231315A520309"));
     EXPECT_EQ(Take(6), QByteArray::fromHex("FF0230400371"));
-    WaitUntil([&] { return dev.DeviceNow() > 4.0; });
+    // The initialisation takes one device second from when it was taken,
+    // which is before its busy answer arrived here.
+    const double answered = dev.DeviceNow();
+    WaitUntil([&] { return dev.DeviceNow() > answered + 1.5; });
     line.Output(QByteArray::fromHex("FF023131510350"));
     EXPECT_EQ(Take(6), QByteArray::fromHex("FF0230600351"));
 }
