@@ -412,9 +412,9 @@ RunSequences::Stream RunSequences::AcquireScanData()
     const Integer points = ScanPointCount(m);
     NumScanPoints = points;
     const int stored = StoredScanPoints(m);
-    // The values the instrument sends: as its header announced, else the
-    // points from the lower to the upper limit, both included.
-    const long sent = announcedPoints_ >= 0 ? announcedPoints_ : long(points) + 1;
+    // The points from the lower to the upper limit, both included; a header
+    // that announces fewer values ends the stream early, never later.
+    const long wanted = points > 0 ? long(points) + 1 : 0;
     const Single range = m.UpperLimit - m.LowerLimit;
     // The record silence, and twice the time one point takes at the scan
     // speed, on the links' time scale.
@@ -435,10 +435,10 @@ RunSequences::Stream RunSequences::AcquireScanData()
     long k = 0;       // points of the scan taken: the wavelength advanced
     long values = 0;  // values received, -9999 included
     QByteArray token;
-    while (k < points || values < sent) {
+    while (k < wanted && (announcedPoints_ < 0 || values < announcedPoints_)) {
         if (!ReadNumberToken(token, silenceMs)) {
             if (k >= points)
-                break;  // every point is in; what was announced beyond never came
+                break;  // only the point at the upper limit never came
             view_.SetProgressVisible(false);
             plot.Clear();
             stream_.clear();

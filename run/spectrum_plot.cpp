@@ -23,7 +23,9 @@ Integer ScanPointCount(const MethodRecord& m)
 
 int StoredScanPoints(const MethodRecord& m)
 {
-    return std::min<int>(ScanPointCount(m), MaxScanPoints);
+    // The scan runs from the lower to the upper limit, both included.
+    const Integer n = ScanPointCount(m);
+    return n > 0 ? std::min<int>(n + 1, MaxScanPoints) : 0;
 }
 
 Single ScanWavelength(const MethodRecord& m, long k)
@@ -37,10 +39,10 @@ void SetScanScale(PlotCanvas& plot, const MethodRecord& m, Single top)
 }
 
 namespace {
-// The points of ScanY() that the last scan filled.
+// The points of ScanY() that the last scan filled: both limits included.
 int PointsOfLastScan()
 {
-    return std::clamp<int>(KOB1::NumScanPoints, 0, MaxScanPoints);
+    return KOB1::NumScanPoints > 0 ? std::min<int>(KOB1::NumScanPoints + 1, MaxScanPoints) : 0;
 }
 }  // namespace
 

@@ -34,7 +34,8 @@ class PlotCanvas {
 // the nearest whole number, halves to even; 0 for an empty range or an
 // interval that is not positive; at most 32767.
 Integer ScanPointCount(const MethodRecord& m);
-// The points of a scan that ScanY() holds: ScanPointCount, at most 1410.
+// The points of a scan that ScanY() holds: ScanPointCount + 1 (both limits
+// included; 0 for an empty scan), at most 1410.
 int StoredScanPoints(const MethodRecord& m);
 // Wavelength of the point with 0-based step k.
 Single ScanWavelength(const MethodRecord& m, long k);

@@ -247,22 +247,25 @@ TEST_F(PlotTest, AutoHeightRoundsTheMaximumUp)
         Fill(c.values);
         EXPECT_EQ(AutoHeightTop(), c.top);
     }
+    KOB1::ScanY = {};
+    KOB1::ScanY[21] = 95.2f;  // the point at the upper limit, 370 nm
+    EXPECT_EQ(AutoHeightTop(), 100.0f);
 }
 
 TEST_F(PlotTest, AutoHeightRescalesAndRedraws)
 {
     ASSERT_EQ(KOB1::NumScanPoints, 20);
     Fill({10, 20, 95.2f});
-    KOB1::ScanY[21] = 5000;  // beyond the scan: not looked at, not drawn
+    KOB1::ScanY[22] = 5000;  // beyond the scan: not looked at, not drawn
     EXPECT_EQ(AutoHeight(canvas), 100.0f);
     EXPECT_EQ(canvas.left, 350.0f);
     EXPECT_EQ(canvas.width, 30.0f);
     EXPECT_EQ(canvas.top, 100.0f);
     EXPECT_EQ(canvas.height, -100.0f);
-    ASSERT_EQ(canvas.points.size(), 20u);
+    ASSERT_EQ(canvas.points.size(), 21u);  // 360 to 370 nm, both included
     EXPECT_EQ(canvas.points[2].x, 361.0f);
     EXPECT_EQ(canvas.points[2].y, 95.2f);
-    EXPECT_EQ(canvas.points[19].x, 369.5f);
+    EXPECT_EQ(canvas.points[20].x, 370.0f);
     EXPECT_EQ(canvas.clears, 1);
 }
 

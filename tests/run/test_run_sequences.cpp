@@ -393,12 +393,13 @@ TEST_F(ScanTest, StoresItsPointsFromTheLowerLimit)
     EXPECT_EQ(KOB1::NumScanPoints, 680);
     EXPECT_EQ(KOB1::ScanY[1], 1.0f);
     EXPECT_EQ(KOB1::ScanY[680], 680.0f);
-    EXPECT_EQ(KOB1::ScanY[681], 0.0f);  // the store holds the scan's points only
+    EXPECT_EQ(KOB1::ScanY[681], 681.0f);  // the point at the upper limit
+    EXPECT_EQ(KOB1::ScanY[682], 0.0f);    // the store holds the scan's points only
     // Drawn live as they came, then once more from the store.
-    EXPECT_EQ(view.canvas.livePoints, 680);
-    ASSERT_EQ(view.canvas.points.size(), 680u);
+    EXPECT_EQ(view.canvas.livePoints, 681);
+    ASSERT_EQ(view.canvas.points.size(), 681u);
     EXPECT_EQ(view.canvas.points.front().x, 360.0f);
-    EXPECT_EQ(view.canvas.points.back().x, 699.5f);
+    EXPECT_EQ(view.canvas.points.back().x, 700.0f);
     EXPECT_EQ(view.canvas.points.front().colour, RGB(0, 0, 255));     // band 1
     EXPECT_EQ(view.canvas.points.back().colour, RGB(173, 147, 223));  // band 14
     EXPECT_TRUE(view.canvas.redrawMemory);
@@ -409,9 +410,24 @@ TEST_F(ScanTest, StoresItsPointsFromTheLowerLimit)
     EXPECT_EQ(view.labels, (QStringList{"360.0", "700.0", "1000"}));
     EXPECT_FALSE(view.progressVisible);
     EXPECT_EQ(view.progress, 100.0f);
-    EXPECT_EQ(view.status.Lines(), (QStringList{"Scanning:  Sample 7", "Maximum Synch Value: 680.000", kAll}));
+    EXPECT_EQ(view.status.Lines(), (QStringList{"Scanning:  Sample 7", "Maximum Synch Value: 681.000", kAll}));
     EXPECT_EQ(view.ButtonsShown(), QStringLiteral("ARCB"));
     EXPECT_EQ(view.focus, 1);  // Control had it; Accept takes it
+    ExpectLineClean();
+}
+
+TEST_F(ScanTest, PointAtTheUpperLimitCountsForTheMaximum)
+{
+    std::vector<double> values(681, 1000);
+    values.back() = 9000;  // at 700 nm
+    dev->SetScanValues(values);
+    seq.RunSynchScan(QStringLiteral("Sample"));
+    EXPECT_EQ(KOB1::NumScanPoints, 680);
+    EXPECT_EQ(KOB1::ScanY[681], 9.0f);
+    EXPECT_EQ(view.status.Line(2), QStringLiteral("Maximum Synch Value: 9.000"));
+    ASSERT_FALSE(view.canvas.points.empty());
+    EXPECT_EQ(view.canvas.points.back().x, 700.0f);
+    EXPECT_EQ(view.canvas.points.back().y, 9.0f);
     ExpectLineClean();
 }
 
@@ -540,7 +556,7 @@ TEST_P(ScanFaultTest, ScanIsRequestedAgain)
         seq.RunSynchScan(QStringLiteral("Sample"));
         EXPECT_EQ(KOB1::ScanY[1], 1.0f);
         EXPECT_EQ(KOB1::ScanY[680], 680.0f);
-        EXPECT_EQ(view.canvas.points.size(), 680u);
+        EXPECT_EQ(view.canvas.points.size(), 681u);
         ExpectLineClean();
     }
     EXPECT_EQ(Sends("$SC 1"), c.scans);
