@@ -54,6 +54,25 @@ double TokenValue(const QByteArray& token)
 
 bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
+// The value stream's times on the links' time scale: the silence that ends
+// it (the record silence and twice the time one point takes at the scan
+// speed) and the time its points take from the lower to the upper limit.
+struct StreamTimes {
+    int silenceMs;
+    int wholeMs;
+};
+
+StreamTimes ScanStreamTimes(const MethodRecord& m)
+{
+    const double scale = LinkTiming().fieldSilenceMs / 30000.0;
+    const double pointMs =
+        (m.ScanSpeed != 0 ? double(m.ScanDataInterval) / std::fabs(double(m.ScanSpeed)) * 60 : 0) * 1000 *
+        scale;
+    const double points = double(ScanPointCount(m)) + 1;
+    // The whole stream is taken as an hour at most, whatever the method says.
+    return {int(LinkTiming().fieldSilenceMs + 2 * pointMs), int(std::min(points * pointMs, 3.6e6 * scale))};
+}
+
 }  // namespace
 
 void RunSequences::CountTimeOut()
@@ -354,8 +373,12 @@ bool RunSequences::ReadScanStatus()
         CountTimeOut();  // no header: like a status reply that never came
         return true;
     }
-    if (status != QLatin1String("0000"))
+    if (status != QLatin1String("0000")) {
+        // The instrument may stream the scan's values all the same: they are
+        // let pass, or they would be read as the reply to the next request.
+        DropScanStream();
         return true;
+    }
     double n = 0;
     if (ParseNumber(points, n) && n >= 0 && n <= 32767 && n == std::floor(n))
         announcedPoints_ = long(n);
@@ -406,6 +429,17 @@ bool RunSequences::TakeStream(int silenceMs)
     return !stream_.isEmpty();
 }
 
+void RunSequences::DropScanStream()
+{
+    const StreamTimes t = ScanStreamTimes(CurMethod);
+    QElapsedTimer whole;  // a line that never falls quiet is left at last
+    whole.start();
+    while (whole.elapsed() <= t.wholeMs + t.silenceMs && TakeStream(t.silenceMs)) {
+    }
+    stream_.clear();
+    streamAt_ = 0;
+}
+
 RunSequences::Stream RunSequences::AcquireScanData()
 {
     const MethodRecord& m = CurMethod;
@@ -416,12 +450,7 @@ RunSequences::Stream RunSequences::AcquireScanData()
     // that announces fewer values ends the stream early, never later.
     const long wanted = points > 0 ? long(points) + 1 : 0;
     const Single range = m.UpperLimit - m.LowerLimit;
-    // The record silence, and twice the time one point takes at the scan
-    // speed, on the links' time scale.
-    const double scale = LinkTiming().fieldSilenceMs / 30000.0;
-    const double pointSeconds =
-        m.ScanSpeed != 0 ? double(m.ScanDataInterval) / std::fabs(double(m.ScanSpeed)) * 60 : 0;
-    const int silenceMs = int(LinkTiming().fieldSilenceMs + 2 * pointSeconds * 1000 * scale);
+    const int silenceMs = ScanStreamTimes(m).silenceMs;
 
     std::fill(ScanY.begin(), ScanY.end(), Single(0));
     view_.SetProgress(0);

@@ -76,6 +76,9 @@ class RunSequences {
     // Takes what the line holds into the stream buffer; false when nothing
     // came for `silenceMs`.
     bool TakeStream(int silenceMs);
+    // Reads and drops the line's input until it has been quiet for the
+    // stream's silence, for at most the whole stream's time and that silence.
+    void DropScanStream();
     void CountTimeOut();
     void AskForAnswer(bool accept, bool reject, bool control, bool blank, const QString& prompt);
 

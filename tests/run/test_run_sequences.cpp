@@ -570,6 +570,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScanFaultCase{"SilentReply", {LS50Fault::Silent()}, 2, "", false},
         ScanFaultCase{"HeaderWithBadStatus",
                       {LS50Fault::RecordWithStatus("0009"), LS50Fault::StreamCutAfter(0)}, 2, "", false},
+        ScanFaultCase{"HeaderWithBadStatusThenItsValues", {LS50Fault::RecordWithStatus("0009")}, 2, "", false},
         ScanFaultCase{"StreamFallsSilent", {LS50Fault::StreamCutAfter(100)}, 2, "", false},
         ScanFaultCase{"StreamFallsSilentTwice", {LS50Fault::StreamCutAfter(100).Times(2)}, 2, "", true},
         ScanFaultCase{"SilentReplyThenSilentStream",
