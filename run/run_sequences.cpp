@@ -309,7 +309,7 @@ void RunSequences::SendScanSetup()
     SendCommand(QStringLiteral("Set Monochromator"), LS50MonochromatorCommand(2), true);
 }
 
-void RunSequences::RunSynchScan(const QString& type)
+bool RunSequences::RunSynchScan(const QString& type)
 {
     const MethodRecord& m = CurMethod;
     view_.SetAnswerTag(QStringLiteral("Synch"));
@@ -326,7 +326,12 @@ void RunSequences::RunSynchScan(const QString& type)
     // The scan's value stream comes in a larger input buffer, which stays.
     LS50.SetPortOpen(false);
     LS50.SetInBufferSize(4096);
-    OpenLS50Port(LS50);
+    if (!OpenLS50Port(LS50)) {
+        // The link has told why; nothing is sent into a closed port, and the
+        // instrument is set up again before the next reading.
+        view_.ShowStatus(true, 1, QStringLiteral("[I]nitialize Fluorimeter, [Q]uit Analysis."));
+        return false;
+    }
 
     QString scanning;
     if (IsSet(BuildingDBs)) {
@@ -353,6 +358,7 @@ void RunSequences::RunSynchScan(const QString& type)
     CurEmWl = m.UpperLimit + m.MonochromatorOffset;
     if (Cuvette() && view_.AnswerButtonVisible(1))
         view_.FocusAnswerButton(1);
+    return true;
 }
 
 bool RunSequences::ReadScanStatus()

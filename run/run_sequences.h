@@ -54,8 +54,11 @@ class RunSequences {
     // SAMPLING.ReadIntensity: colour 1..NumColors over `readTime` seconds
     // into Readings(colour) and the grid.
     void ReadIntensity(Integer colour, Single readTime);
-    // SAMPLING.RunSynchScan: one synchronous scan into ScanY().
-    void RunSynchScan(const QString& type);
+    // SAMPLING.RunSynchScan: one synchronous scan into ScanY(). False when
+    // the port cannot be opened again for the scan (the link has shown why;
+    // no scan was taken, no answer is asked for and the status panel shows
+    // the load prompt again).
+    bool RunSynchScan(const QString& type);
 
     // The status line of a command and its command cycle (the command again
     // while the wait asks for it); `clearCount` clears LS50TimeoutCount

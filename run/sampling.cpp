@@ -591,10 +591,24 @@ void SAMPLING::ReadSample(const QString& SampleType)
     for (int r = 1; r <= reps; ++r) {
         if (IsSet(CurMethod.Fixed))
             sequences_->ReadFixedWavelengths(t, r == reps);
-        else if (IsSet(CurMethod.Synch))
-            sequences_->RunSynchScan(t);
+        else if (IsSet(CurMethod.Synch) && !Scan(t))
+            break;
     }
     ScanSetupPending = False;
+}
+
+bool SAMPLING::Scan(const QString& type)
+{
+    using namespace KOB1;
+    if (sequences_->RunSynchScan(type))
+        return true;
+    HoldSampleNumber = True;
+    AR_Frame->hide();
+    ShowCommentBox(false);
+    OK[1]->setText(kInit);
+    OK_Frame->show();
+    Focus(OK[1]);
+    return false;
 }
 
 // ============================================================ OK buttons
@@ -725,8 +739,8 @@ void SAMPLING::AnswerFixed(int Index)
         clearAndHide();
         if (synch) {
             SetARTag(kSynch);
-            sequences_->RunSynchScan(NextSampleType());
-            SetAcceptButtons(true, true, true, false, false);
+            if (Scan(NextSampleType()))
+                SetAcceptButtons(true, true, true, false, false);
         } else {
             AcceptSample(true);
             EndOfPuresCheck();
@@ -761,7 +775,8 @@ void SAMPLING::AnswerFixed(int Index)
         ShowCommentBox(false);
         if (synch) {
             SetARTag(kSynch);
-            sequences_->RunSynchScan(type);
+            if (!Scan(type))
+                return;
             ControlScanPending = control ? True : False;
             BlankScanPending = control ? False : True;
             SetAcceptButtons(true, true, true, false, false);
@@ -824,8 +839,7 @@ void SAMPLING::AnswerSynch(int Index)
             AR_Frame->hide();
             ShowCommentBox(false);
             canvas_->Clear();
-            sequences_->RunSynchScan(NextSampleType());
-            if (pending)
+            if (Scan(NextSampleType()) && pending)
                 AR_Frame->show();
             return;
         }

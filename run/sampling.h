@@ -141,6 +141,9 @@ class SAMPLING : public kobrix::Form {
     void EndOfPuresCheck();
     void AnswerFixed(int Index);
     void AnswerSynch(int Index);
+    // One scan; false when the port could not be opened for it: no answer
+    // is asked for, the number is held and the run waits for "&Init".
+    bool Scan(const QString& type);
     void QuitRun();
     bool IsCuvette() const;
 

@@ -431,6 +431,24 @@ TEST_F(ScanTest, PointAtTheUpperLimitCountsForTheMaximum)
     ExpectLineClean();
 }
 
+TEST_F(ScanTest, PortThatCannotBeOpenedAgainTakesNoScan)
+{
+    // The instrument goes away between the set-up and the scan.
+    ASSERT_TRUE(QFile::remove(folder.File(QStringLiteral("COM1"))));
+    DanglingLink(1);
+    KOB1::ScanY[1] = 77;
+    sys.ExpectAnyMsgBox(kCommError, vbOK);
+    EXPECT_FALSE(seq.RunSynchScan(QStringLiteral("Sample")));
+    sys.VerifyDone();
+    EXPECT_FALSE(LS50.PortOpen());
+    EXPECT_FALSE(dev->Received().contains("$SC"));
+    EXPECT_EQ(view.status.Lines(), QStringList{"[I]nitialize Fluorimeter, [Q]uit Analysis."});
+    EXPECT_EQ(view.ButtonsShown(), QString());
+    EXPECT_FALSE(view.progressVisible);
+    EXPECT_EQ(KOB1::ScanY[1], 77.0f);  // nothing of a scan was taken
+    EXPECT_EQ(KOB1::CurExWl, -1.0f);   // nor the monochromators moved
+}
+
 TEST_F(ScanTest, MissingValueMarkIsSkipped)
 {
     std::vector<double> values = Ramp(680);

@@ -1,6 +1,7 @@
 // The run window SAMPLING: its loading, the manual cuvette flow with its
 // answers, numbering and records, quitting the run, and the two menu
 // entries, through the real window against the fluorimeter simulator.
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QMdiSubWindow>
@@ -389,6 +390,35 @@ TEST_F(SamplingTest, AScanOnlyMethodAnswersItsScanWithAllFourButtons)
     EXPECT_EQ(KOB1::ValidationDB.NumControls, 1);
     // Later scans of a scan-only run send only the scan request.
     EXPECT_EQ(dev->Received().count("$MQ 0"), 1);
+}
+
+TEST_F(SamplingTest, AScanWhosePortCannotBeOpenedAgainWaitsForInitUnderItsNumber)
+{
+    SetMethod(false, true, false, 1);
+    SAMPLING& s = Open();
+    Init();
+    Read();
+    Key('a');  // S1
+    ASSERT_TRUE(QFile::remove(folder.File(QStringLiteral("COM1"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/nonexistent/tty"), folder.File(QStringLiteral("COM1"))));
+    const int scans = int(dev->Received().count("$SC 1"));
+    sys.ExpectAnyMsgBox(QStringLiteral("KOBRIX COMMUNICATION ERROR"), vbOK);
+    Read();
+    sys.VerifyDone();
+    EXPECT_EQ(dev->Received().count("$SC 1"), scans);
+    EXPECT_EQ(Buttons(), QString());
+    EXPECT_TRUE(Visible(s.OK_Frame));
+    EXPECT_EQ(s.OK[1]->text(), QStringLiteral("&Init"));
+    EXPECT_EQ(s.StatusLines(), QStringList{QStringLiteral("[I]nitialize Fluorimeter, [Q]uit Analysis.")});
+
+    // The instrument back: set up again, the scan is taken under the held number.
+    ASSERT_TRUE(dev->LinkAs(folder.Path(), 1));
+    Init();
+    Read();
+    EXPECT_EQ(Buttons(), QStringLiteral("ARCB"));
+    Key('a');
+    const QByteArray values = QByteArray(" 12.3456 ").repeated(10) + "\r";
+    EXPECT_EQ(Records("SYN", 17), "S1 " + values + "S2 " + values);
 }
 
 TEST_F(SamplingTest, AControlAlarmAnsweredRereadReadsTheCuvetteAgainUnderItsNumber)
