@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # KOBRIX developer entry: installs what is missing, builds, then starts the
 # program (./dev.sh start), runs every test (./dev.sh test), or starts the
-# program in a demo folder with simulated instruments (./dev.sh demo).
+# program in a demo folder with simulated instruments (./dev.sh demo);
+# ./dev.sh fuzz [SECONDS] builds the fuzz targets with clang and runs each
+# for a while.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -196,6 +198,54 @@ run_demo() {
   return "$rc"
 }
 
+# The fuzz targets: clang and its libFuzzer runtime, a build folder of their
+# own, each target run on its corpus (seeded from the fixtures) for the given
+# seconds, at most KOBRIX_FUZZ_JOBS (default 4) at a time.
+fuzz_build="${KOBRIX_FUZZ_BUILD_DIR:-$here/build-fuzz}"
+
+install_fuzz_tools() {
+  local need=()
+  dpkg-query -W -f='${Status}' clang 2>/dev/null | grep -q 'install ok installed' || need+=(clang)
+  if [ "${#need[@]}" -gt 0 ]; then
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
+  fi
+  local major runtime
+  major="$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)"
+  runtime="libclang-rt-${major}-dev"
+  if ! dpkg-query -W -f='${Status}' "$runtime" 2>/dev/null | grep -q 'install ok installed'; then
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$runtime"
+  fi
+}
+
+run_fuzzers() {
+  local seconds="$1"
+  case "$seconds" in ''|*[!0-9]*) echo "fuzz: SECONDS must be a whole number" >&2; exit 2 ;; esac
+  CC=clang CXX=clang++ cmake -S "$here" -B "$fuzz_build" -DKOBRIX_FUZZ=ON -DBUILD_TESTING=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$fuzz_build" -j "$(nproc)" --target kobrix_fuzzers
+  echo "Fuzzing each target for ${seconds} s"
+  xargs -P "${KOBRIX_FUZZ_JOBS:-4}" -L 1 "$here/dev.sh" fuzz-one "$seconds" < "$fuzz_build/fuzz_targets.txt"
+  echo "No target failed."
+}
+
+# One target: fuzz-one SECONDS TARGET SEED_FOLDER... (called by run_fuzzers).
+fuzz_one() {
+  local seconds="$1" target="$2"
+  shift 2
+  local corpus="$fuzz_build/corpus/$target" found="$fuzz_build/found/$target/" log="$fuzz_build/logs/$target.log"
+  mkdir -p "$corpus" "$found" "$(dirname "$log")"
+  if "$fuzz_build/fuzz/$target" "$corpus" "$@" -max_total_time="$seconds" -rss_limit_mb=2048 \
+      -timeout=5 -print_final_stats=1 -artifact_prefix="$found" >"$log" 2>&1 </dev/null; then
+    echo "$target: $(sed -n 's/^stat::number_of_executed_units: //p' "$log") runs, nothing found"
+  else
+    echo "$target FAILED; the input is in $found, the log in $log:" >&2
+    grep -A 30 -m 1 -E '^==[0-9]+==|ERROR: libFuzzer|runtime error' "$log" >&2 || tail -n 30 "$log" >&2
+    return 1  # xargs runs the others, then fails
+  fi
+}
+
 case "${1:-}" in
   start)
     install_missing
@@ -216,8 +266,16 @@ case "${1:-}" in
     cd "$caller"
     run_demo "$@"
     ;;
+  fuzz)
+    install_fuzz_tools
+    run_fuzzers "${2:-300}"
+    ;;
+  fuzz-one)
+    shift
+    fuzz_one "$@"
+    ;;
   *)
-    echo "usage: ./dev.sh start | test | demo [--check] [FOLDER]" >&2
+    echo "usage: ./dev.sh start | test | demo [--check] [FOLDER] | fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

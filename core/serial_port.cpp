@@ -11,7 +11,6 @@
 #include <QThread>
 
 #include "core/kob1.h"
-#include "core/platform.h"
 
 namespace kobrix {
 
@@ -300,63 +299,6 @@ void SerialControl::WaitForInput(int ms)
         if (buffer_.size() == before && timer.elapsed() < ms)
             QThread::msleep(ms - timer.elapsed());
     }
-}
-
-LinkTimeouts& LinkTiming()
-{
-    static LinkTimeouts timing;
-    return timing;
-}
-
-int NextWait(const QElapsedTimer& since, qint64 limitMs)
-{
-    const qint64 left = limitMs - since.elapsed();
-    if (left <= 0)
-        return 1;
-    return int(std::min<qint64>(left + 1, LinkTiming().pollMs));
-}
-
-void ReportPortError(const SerialControl& port)
-{
-    Sys().MsgBox(port.LastError(), vbOKOnly + vbExclamation,
-                 QStringLiteral("KOBRIX COMMUNICATION ERROR"));
-}
-
-namespace {
-// False when the port is closed; a lost line is reported first.
-bool StillOpen(SerialControl& port)
-{
-    if (port.PortOpen())
-        return true;
-    if (port.Lost()) {
-        ReportPortError(port);
-        port.SetPortOpen(false);
-    }
-    return false;
-}
-}  // namespace
-
-bool WaitForAnyInput(SerialControl& port)
-{
-    while (port.InBufferCount() == 0) {
-        if (!StillOpen(port))
-            return false;
-        port.WaitForInput(LinkTiming().pollMs);
-    }
-    return true;
-}
-
-InputWait WaitForAnyInputWithin(SerialControl& port, const QElapsedTimer& since, qint64 limitMs)
-{
-    while (port.InBufferCount() == 0) {
-        if (!StillOpen(port))
-            return InputWait::Lost;
-        const qint64 left = limitMs - since.elapsed();
-        if (left <= 0)
-            return InputWait::TimedOut;
-        port.WaitForInput(int(std::min<qint64>(left, LinkTiming().pollMs)));
-    }
-    return InputWait::Arrived;
 }
 
 }  // namespace kobrix
