@@ -7,8 +7,9 @@
 // and two of them stand for one 0xFE that belongs to the reply. The first
 // part has come when the reader starts; each command written to an open
 // port and each wait for input brings the next one (a device answers what
-// it is sent, and may send more later). Time-outs pass at once
-// (FreshState sets them so): a timed wait that finds too little times out.
+// it is sent, and may send more later). Time-outs pass at once: FreshState
+// sets the links' limits below zero, so a timed wait that finds too little
+// times out (a wait that takes a negative limit as "none" ends as below).
 // A wait once every part has come and been taken is a line that hung up:
 // the port counts as lost and is closed, so a wait without a time-out ends
 // too. On a closed port nothing comes and a wait returns at once.

@@ -12,9 +12,10 @@ using namespace kobrix;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::FreshState();
+    const fuzz::Session session;
     KOB1::Prefs.AutoSampComPort = 2;
-    ASPorts().Comm1.SetPortOpen(false);
+    ASDilutorPorts ports;  // fresh controls, gone with the input
+    SetASPorts(&ports);
     KOB1::ConnectAutosampler();
     fuzz::FeedLine(data, size);
     fuzz::Guarded([] {
@@ -23,5 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             KOB1::QueryAutosamplerStatus();
     });
     KOB1::CloseAutosamplerPort();
+    SetASPorts(nullptr);
     return 0;
 }

@@ -12,9 +12,10 @@ using namespace kobrix;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::FreshState();
+    const fuzz::Session session;
     KOB1::Prefs.DilComPort = 3;
-    ASPorts().cavrocom.SetPortOpen(false);
+    ASDilutorPorts ports;  // fresh controls, gone with the input
+    SetASPorts(&ports);
     // The first part has come before the station is opened and is dropped
     // with the command's echo; the next ones answer the frames sent.
     fuzz::FeedLine(data, size);
@@ -23,5 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             CAVRO1::SendPumpCommand(1, QStringLiteral("IA3000R"));
     });
     CAVRO1::CloseDilutorPort();
+    SetASPorts(nullptr);
     return 0;
 }

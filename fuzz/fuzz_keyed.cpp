@@ -11,7 +11,7 @@ using namespace kobrix;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::FreshState();
+    const fuzz::Session session;
     if (size == 0)
         return 0;
     const unsigned plan = data[0];

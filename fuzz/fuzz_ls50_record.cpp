@@ -27,7 +27,7 @@ void SetColour(int i, Single ex, Single em, Single slit)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::FreshState();
+    const fuzz::Session session;
     if (size == 0)
         return 0;
     KOB1::Prefs.Fluorimeter = (data[0] & 1) ? 2 : 1;

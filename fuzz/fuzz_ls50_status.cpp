@@ -12,7 +12,7 @@ using namespace kobrix;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::FreshState();
+    const fuzz::Session session;
     if (size == 0)
         return 0;
     static const KOB1::LS50ReplyRule rules[] = {KOB1::LS50ReplyRule::Run, KOB1::LS50ReplyRule::IntensityCheck,

@@ -10,7 +10,7 @@ using namespace kobrix;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::FreshState();
+    const fuzz::Session session;
     const QString path = fuzz::InputFile(data, size, QStringLiteral("PLATE.TGF"));
     ReadTrayGeometryFile(path);
     const Integer maxPos = KOB1::CurMethod.ASSettings.TrayMaxPos;

@@ -8,6 +8,7 @@
 
 #include "core/kob1.h"
 #include "core/serial_port.h"
+#include "fuzz/fed_line.h"
 
 namespace kobrix::fuzz {
 
@@ -34,9 +35,13 @@ void FuzzPlatform::EndProgram() { throw ProgramEnded{}; }
 
 namespace {
 
+// In memory where the system offers it: a file written for every input
+// costs little there.
 QTemporaryDir& Folder()
 {
-    static QTemporaryDir folder;
+    static QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists()
+                                    ? QStringLiteral("/dev/shm/kobrix-fuzz-XXXXXX")
+                                    : QDir::tempPath() + QStringLiteral("/kobrix-fuzz-XXXXXX"));
     if (!folder.isValid())
         std::abort();
     return folder;
@@ -44,7 +49,7 @@ QTemporaryDir& Folder()
 
 }  // namespace
 
-void FreshState()
+Session::Session()
 {
     static FuzzPlatform platform;
     SetPlatform(&platform);
@@ -53,10 +58,18 @@ void FreshState()
     KOB1::FluorimeterName[2] = QStringLiteral("LS-50B");
     KOB1::AppDir = Folder().path() + QLatin1Char('/');
     KOB1::PrefsPath = KOB1::AppDir + QStringLiteral("KOBRIX.PRF");
+    KOB1::LogPath = KOB1::AppDir + QStringLiteral("KOBRIX.LOG");
+    QFile::remove(KOB1::LogPath);  // the log of one input only
     LinkTimeouts& t = LinkTiming();
     t.statusReplyMs = -1;
     t.fieldSilenceMs = -1;
     t.pollMs = 1;
+}
+
+Session::~Session()
+{
+    KOB1::ResetState();
+    FeedLine(nullptr, 0);
 }
 
 void Guarded(const std::function<void()>& reader)

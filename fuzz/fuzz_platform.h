@@ -27,6 +27,7 @@ class FuzzPlatform : public Platform {
     void SetBusy(bool) override {}
     void DoEvents() override {}
     void PrintLine(const QString&) override {}
+    void NewPage() override {}
     void EndDoc() override {}
     ClockStamp Now() override;
     int ScreenWidthTwips() override { return 1024 * 15; }
@@ -34,10 +35,19 @@ class FuzzPlatform : public Platform {
     [[noreturn]] void EndProgram() override;
 };
 
-// Before each input: the platform installed (once), the program-wide state
-// as at a fresh start with the fluorimeter names filled, and the links'
-// time-outs passed at once (see fed_line.h).
-void FreshState();
+// One input's program: made before the input with the platform installed
+// (once), the program-wide state as at a fresh start with the fluorimeter
+// names filled, and the links' time-outs passed at once (see fed_line.h).
+// When it goes, the state is emptied again and the fed line cleared, so that
+// an input holds no memory afterwards: the fuzzer then looks for leaks only
+// where one may be.
+class Session {
+  public:
+    Session();
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+};
 
 // Runs one reader; the end of the program is a normal end of the input.
 void Guarded(const std::function<void()>& reader);

@@ -17,7 +17,7 @@ bool IsPort(Integer p) { return p >= MinPort && p <= MaxPort; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::FreshState();
+    const fuzz::Session session;
     fuzz::InputFile(data, size, QStringLiteral("KOBRIX.PRF"));
     bool taken = false;
     fuzz::Guarded([&] {

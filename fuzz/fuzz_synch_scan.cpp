@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool bands = (KOB1::InitBandColors(), true);
     (void)bands;
-    fuzz::FreshState();
+    const fuzz::Session session;
     if (size == 0)
         return 0;
     const Scan& s = kScans[(data[0] >> 1) & 3];
