@@ -200,7 +200,8 @@ run_demo() {
 
 # The fuzz targets: clang and its libFuzzer runtime, a build folder of their
 # own, each target run on its corpus (seeded from the fixtures) for the given
-# seconds, at most KOBRIX_FUZZ_JOBS (default 4) at a time.
+# seconds, at most KOBRIX_FUZZ_JOBS (default 4, fewer on a smaller machine)
+# at a time.
 fuzz_build="${KOBRIX_FUZZ_BUILD_DIR:-$here/build-fuzz}"
 
 install_fuzz_tools() {
@@ -226,7 +227,10 @@ run_fuzzers() {
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$fuzz_build" -j "$(nproc)" --target kobrix_fuzzers
   echo "Fuzzing each target for ${seconds} s"
-  xargs -P "${KOBRIX_FUZZ_JOBS:-4}" -L 1 "$here/dev.sh" fuzz-one "$seconds" < "$fuzz_build/fuzz_targets.txt"
+  local cores jobs
+  cores="$(nproc)"
+  jobs="${KOBRIX_FUZZ_JOBS:-$((cores < 4 ? cores : 4))}"
+  xargs -P "$jobs" -L 1 "$here/dev.sh" fuzz-one "$seconds" < "$fuzz_build/fuzz_targets.txt"
   echo "No target failed."
 }
 
@@ -267,6 +271,7 @@ case "${1:-}" in
     run_demo "$@"
     ;;
   fuzz)
+    install_missing
     install_fuzz_tools
     run_fuzzers "${2:-300}"
     ;;

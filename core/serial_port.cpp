@@ -174,12 +174,6 @@ bool SerialControl::SetPortOpen(bool open)
     return true;
 }
 
-void SerialControl::SetInBufferSize(int size)
-{
-    if (size > 0)
-        inBufferSize_ = size;
-}
-
 void SerialControl::MarkLost(const QString& why)
 {
     lost_ = true;
@@ -223,12 +217,6 @@ void SerialControl::Pull()
     }
 }
 
-int SerialControl::InBufferCount()
-{
-    Pull();
-    return int(std::min<qsizetype>(buffer_.size(), 0x7FFFFFFF));
-}
-
 void SerialControl::SetInBufferCount(int count)
 {
     if (count != 0)
@@ -238,19 +226,6 @@ void SerialControl::SetInBufferCount(int count)
         port_->clear(QSerialPort::Input);
         port_->readAll();
     }
-}
-
-QByteArray SerialControl::Input()
-{
-    Pull();
-    if (inputLen_ <= 0 || inputLen_ >= buffer_.size()) {
-        QByteArray all;
-        all.swap(buffer_);
-        return all;
-    }
-    QByteArray part = buffer_.left(inputLen_);
-    buffer_.remove(0, inputLen_);
-    return part;
 }
 
 void SerialControl::Output(const QByteArray& bytes)

@@ -1,6 +1,7 @@
-// The port control over the fed line (fed_line.h). It keeps the control's
-// own buffer and rules (InputLen, discarding, the lost line); device_ holds
-// the device name while the port is open.
+// The port control over the fed line (fed_line.h), in place of
+// core/serial_port.cpp: the device side only; the buffer rules are the
+// control's own (core/serial_common.cpp). device_ holds the device name
+// while the port is open.
 #include <deque>
 
 #include <QSerialPort>
@@ -96,12 +97,6 @@ bool SerialControl::SetPortOpen(bool open)
     return true;
 }
 
-void SerialControl::SetInBufferSize(int size)
-{
-    if (size > 0)
-        inBufferSize_ = size;
-}
-
 void SerialControl::MarkLost(const QString& why)
 {
     lost_ = true;
@@ -117,12 +112,6 @@ void SerialControl::Pull()
     Arrived().clear();
 }
 
-int SerialControl::InBufferCount()
-{
-    Pull();
-    return int(buffer_.size());
-}
-
 void SerialControl::SetInBufferCount(int count)
 {
     if (count != 0)
@@ -130,19 +119,6 @@ void SerialControl::SetInBufferCount(int count)
     buffer_.clear();
     if (PortOpen())
         Arrived().clear();
-}
-
-QByteArray SerialControl::Input()
-{
-    Pull();
-    if (inputLen_ <= 0 || inputLen_ >= buffer_.size()) {
-        QByteArray all;
-        all.swap(buffer_);
-        return all;
-    }
-    QByteArray part = buffer_.left(inputLen_);
-    buffer_.remove(0, inputLen_);
-    return part;
 }
 
 void SerialControl::Output(const QByteArray& bytes)

@@ -9,29 +9,20 @@
 #include <QByteArray>
 #include <QString>
 
-#include "core/platform.h"
+#include "bench/bench_platform.h"
 
 namespace kobrix::fuzz {
 
 // Thrown by EndProgram: the program would end here; the input is done.
 struct ProgramEnded {};
 
-// Answers a box with its last button (OK, Cancel or No), so that no
-// retry loop goes on for ever; input boxes and file dialogs are cancelled.
-class FuzzPlatform : public Platform {
+// The benchmarks' platform (no windows, input boxes and file dialogs
+// cancelled), silent: a box is answered with its last button (OK, Cancel or
+// No), so that no retry loop goes on for ever. The clock stands at noon.
+class FuzzPlatform : public BenchPlatform {
   public:
     int MsgBox(const QString& text, int style, const QString& title) override;
-    QString InputBox(const QString&, const QString&, const QString&) override { return QString(); }
-    QString FileDialog(const FileDialogRequest&) override { return QString(); }
-    void Beep() override {}
-    void SetBusy(bool) override {}
-    void DoEvents() override {}
-    void PrintLine(const QString&) override {}
-    void NewPage() override {}
-    void EndDoc() override {}
     ClockStamp Now() override;
-    int ScreenWidthTwips() override { return 1024 * 15; }
-    int ScreenHeightTwips() override { return 768 * 15; }
     [[noreturn]] void EndProgram() override;
 };
 

@@ -6,9 +6,34 @@
 
 #include "core/platform.h"
 
-// The links' waits over a port control, apart from the control itself: they
-// use only its public operations.
+// What the port control does the same whatever the device: its buffer
+// rules, and the links' waits, which use only its public operations.
 namespace kobrix {
+
+void SerialControl::SetInBufferSize(int size)
+{
+    if (size > 0)
+        inBufferSize_ = size;
+}
+
+int SerialControl::InBufferCount()
+{
+    Pull();
+    return int(std::min<qsizetype>(buffer_.size(), 0x7FFFFFFF));
+}
+
+QByteArray SerialControl::Input()
+{
+    Pull();
+    if (inputLen_ <= 0 || inputLen_ >= buffer_.size()) {
+        QByteArray all;
+        all.swap(buffer_);
+        return all;
+    }
+    QByteArray part = buffer_.left(inputLen_);
+    buffer_.remove(0, inputLen_);
+    return part;
+}
 
 LinkTimeouts& LinkTiming()
 {
