@@ -15,11 +15,18 @@
 // too. On a closed port nothing comes and a wait returns at once.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include <QByteArray>
 
 namespace kobrix::fuzz {
 
 // The parts the device on any open port sends from now on; what an earlier
 // input left on the line is gone.
 void FeedLine(const uint8_t* data, size_t size);
+
+// The parts of an input as above (at least one, perhaps empty); the file
+// targets that take several files use them too.
+std::vector<QByteArray> SplitParts(const uint8_t* data, size_t size);
 
 }  // namespace kobrix::fuzz

@@ -40,10 +40,9 @@ bool NextPart()
 
 namespace fuzz {
 
-void FeedLine(const uint8_t* data, size_t size)
+std::vector<QByteArray> SplitParts(const uint8_t* data, size_t size)
 {
-    Parts().clear();
-    Arrived().clear();
+    std::vector<QByteArray> parts;
     QByteArray part;
     for (size_t i = 0; i < size; ++i) {
         const char c = char(data[i]);
@@ -53,11 +52,20 @@ void FeedLine(const uint8_t* data, size_t size)
             part += c;
             ++i;
         } else {
-            Parts().push_back(part);
+            parts.push_back(part);
             part.clear();
         }
     }
-    Parts().push_back(part);
+    parts.push_back(part);
+    return parts;
+}
+
+void FeedLine(const uint8_t* data, size_t size)
+{
+    Parts().clear();
+    Arrived().clear();
+    for (QByteArray& part : SplitParts(data, size))
+        Parts().push_back(std::move(part));
     NextPart();
 }
 

@@ -53,6 +53,9 @@ Session::Session()
 {
     static FuzzPlatform platform;
     SetPlatform(&platform);
+    // Relative paths a file names lead into the target's own folder.
+    static const bool inFolder = QDir::setCurrent(Folder().path());
+    (void)inFolder;
     KOB1::ResetState();
     KOB1::FluorimeterName[1] = QStringLiteral("LS-50");
     KOB1::FluorimeterName[2] = QStringLiteral("LS-50B");
