@@ -240,7 +240,10 @@ fuzz_one() {
   shift 2
   local corpus="$fuzz_build/corpus/$target" found="$fuzz_build/found/$target/" log="$fuzz_build/logs/$target.log"
   mkdir -p "$corpus" "$found" "$(dirname "$log")"
-  if "$fuzz_build/fuzz/$target" "$corpus" "$@" -max_total_time="$seconds" -rss_limit_mb=2048 \
+  # Short allocation stacks: the fast unwinder reads junk past a frame of the
+  # Qt libraries (built without frame pointers), and every junk stack kept
+  # costs memory and time.
+  if ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=3}" "$fuzz_build/fuzz/$target" "$corpus" "$@" -max_total_time="$seconds" -rss_limit_mb=2048 \
       -timeout=5 -print_final_stats=1 -artifact_prefix="$found" >"$log" 2>&1 </dev/null; then
     echo "$target: $(sed -n 's/^stat::number_of_executed_units: //p' "$log") runs, nothing found"
   else

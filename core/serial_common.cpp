@@ -91,4 +91,5 @@ InputWait WaitForAnyInputWithin(SerialControl& port, const QElapsedTimer& since,
     }
     return InputWait::Arrived;
 }
+
 }  // namespace kobrix

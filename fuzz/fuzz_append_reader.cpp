@@ -2,11 +2,12 @@
 // parts (separated as on the fed line, fed_line.h) are the run's files
 // RUN.FIX, RUN.SYN, RUN.CTL, RUN.BLK and the method file mix.mth, in that
 // order; a file without its part does not exist. Bit 0 of the first byte
-// picks the file chosen (.FIX or .SYN). The files lie in the current folder,
-// so a data file names its method as "mix.mth". A continued run numbers its
+// picks the file chosen (.FIX or .SYN). The files lie in the current folder
+// while the input is read, so a data file names its method as "mix.mth". A continued run numbers its
 // samples up to 32767 at most and its histories hold at most 50 readings.
 #include <cstdlib>
 
+#include <QDir>
 #include <QFile>
 
 #include "core/kob1.h"
@@ -37,7 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     AppendCaptions captions;
     bool read = false;
+    const QString current = QDir::currentPath();
+    QDir::setCurrent(KOB1::AppDir);
     fuzz::Guarded([&] { read = ReadExistingDataFile(chosen, captions); });
+    QDir::setCurrent(current);
     const ValidationDatabase& db = KOB1::ValidationDB;
     if (db.NumControls < 0 || db.NumControls > MaxReadings || db.NumBlanks < 0 || db.NumBlanks > MaxReadings)
         std::abort();

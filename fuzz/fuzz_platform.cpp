@@ -53,9 +53,6 @@ Session::Session()
 {
     static FuzzPlatform platform;
     SetPlatform(&platform);
-    // Relative paths a file names lead into the target's own folder.
-    static const bool inFolder = QDir::setCurrent(Folder().path());
-    (void)inFolder;
     KOB1::ResetState();
     KOB1::FluorimeterName[1] = QStringLiteral("LS-50");
     KOB1::FluorimeterName[2] = QStringLiteral("LS-50B");
@@ -66,6 +63,9 @@ Session::Session()
     LinkTimeouts& t = LinkTiming();
     t.statusReplyMs = -1;
     t.fieldSilenceMs = -1;
+    t.armReplyMs = -1;
+    t.pumpReplyMs = -1;
+    t.pumpReadyMs = -1;
     t.pollMs = 1;
 }
 
