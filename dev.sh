@@ -243,8 +243,8 @@ fuzz_one() {
   # Short allocation stacks: the fast unwinder reads junk past a frame of the
   # Qt libraries (built without frame pointers), and every junk stack kept
   # costs memory and time.
-  if ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=3}" "$fuzz_build/fuzz/$target" "$corpus" "$@" -max_total_time="$seconds" -rss_limit_mb=2048 \
-      -timeout=5 -print_final_stats=1 -artifact_prefix="$found" >"$log" 2>&1 </dev/null; then
+  if ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=3}" "$fuzz_build/fuzz/$target" "$corpus" "$@" \
+      -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=5 -print_final_stats=1 -artifact_prefix="$found" >"$log" 2>&1 </dev/null; then
     echo "$target: $(sed -n 's/^stat::number_of_executed_units: //p' "$log") runs, nothing found"
   else
     echo "$target FAILED; the input is in $found, the log in $log:" >&2
