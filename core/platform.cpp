@@ -1,6 +1,8 @@
 #include "core/platform.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
 #include <QtGlobal>
 
@@ -18,6 +20,12 @@ double Platform::Uptime()
         return t;
     }();
     return double(since.nsecsElapsed()) / 1e9;
+}
+
+void Platform::WaitForEvents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void Platform::Sleep(int ms)

@@ -62,6 +62,9 @@ class Platform {
     virtual void SetBusy(bool busy) = 0;
     // Lets the window system serve pending events (repaint, keys, menus).
     virtual void DoEvents() = 0;
+    // Waits until at least one window event has come and serves what came
+    // (a pause that waits for a key without spinning).
+    virtual void WaitForEvents();
 
     // The default printer: one text line (already laid out in columns, for a
     // fixed-pitch font), a new page (nothing when the current page is still

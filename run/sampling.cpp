@@ -36,6 +36,7 @@
 #include "run/run_work.h"
 #include "run/sample_flow.h"
 #include "run/spectrum_plot.h"
+#include "run/tray_window.h"
 #include "run/trend.h"
 #include "run/validation.h"
 
@@ -50,7 +51,7 @@ const QString kReadSample = QStringLiteral("&Read Sample");
 const QString kQuestion = QStringLiteral("KOBRIX QUESTION");
 const QString kQuery = QStringLiteral("KOBRIX QUERY");
 
-RunWindowLinks links;
+RunWindowLinks links{TrayRun, TrayKeyDown};
 // The run window whose views the validation and the work guard use.
 SAMPLING* current = nullptr;
 
