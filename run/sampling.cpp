@@ -521,6 +521,19 @@ void SAMPLING::SetAcceptButtons(bool Frame, bool Accept, bool Reject, bool Contr
             }
 }
 
+// A record that could not be written (told by the writer): the reading does
+// not count, and the same cuvette (or the next one) is read under the same
+// number.
+void SAMPLING::NotStored()
+{
+    Comment_Box->clear();
+    ShowCommentBox(false);
+    AR_Frame->hide();
+    MarkRowNS();
+    KOB1::HoldSampleNumber = True;
+    PromptNextCuvette();
+}
+
 void SAMPLING::MarkRowNS() { view_->grid.SetText(KOB1::GridRow, 0, QStringLiteral("NS")); }
 
 void SAMPLING::EndOfPuresCheck()
@@ -543,17 +556,17 @@ bool SAMPLING::StoreFixedRecord(const QString& Type, const QString& Code, Intege
     const QString comment = Comment_Box->text();
     const bool print = IsSet(CurMethod.PrintResults);
     if (Type == QLatin1String("Control")) {
-        CheckControl();
+        const bool stored = CheckControl();
         if (print)
             PrintResultLine(QStringLiteral("Control"), CurrentSample, comment);
         Answer = ValidationDB.ErrFormAnswer;
-        return true;
+        return stored;
     }
     if (Type == QLatin1String("Blank")) {
-        CheckBlank();
+        const bool stored = CheckBlank();
         if (print)
             PrintResultLine(QStringLiteral("Blank"), CurrentSample, comment);
-        return true;
+        return stored;
     }
     if (print)
         PrintResultLine(Type, CurrentSample, comment);
@@ -785,7 +798,10 @@ void SAMPLING::AnswerFixed(int Index)
             return;
         }
         Integer answer = vbYes;
-        StoreFixedRecord(type, control ? QStringLiteral("C") : QStringLiteral("B"), answer);
+        if (!StoreFixedRecord(type, control ? QStringLiteral("C") : QStringLiteral("B"), answer)) {
+            NotStored();
+            return;
+        }
         if (control && answer == vbNo) {
             HoldSampleNumber = True;
             ReadSample(QStringLiteral("Sample"));
@@ -817,7 +833,12 @@ void SAMPLING::AnswerSynch(int Index)
             const QString type = control ? QStringLiteral("Control") : QStringLiteral("Blank");
             const QString code = control ? QStringLiteral("C") : QStringLiteral("B");
             Integer answer = vbYes;
-            StoreFixedRecord(type, code, answer);
+            if (!StoreFixedRecord(type, code, answer)) {
+                ControlScanPending = False;
+                BlankScanPending = False;
+                NotStored();
+                return;
+            }
             StoreSynchRecord(type, code);
             AcceptSample(false);
             if (control && answer == vbNo) {
@@ -862,7 +883,10 @@ void SAMPLING::AnswerSynch(int Index)
         canvas_->Clear();
         if (fixed) {
             Integer answer = vbYes;
-            StoreFixedRecord(type, code, answer);
+            if (!StoreFixedRecord(type, code, answer)) {
+                NotStored();
+                return;
+            }
             if (control && answer == vbNo) {
                 HoldSampleNumber = True;
                 ReadSample(QStringLiteral("Sample"));
@@ -905,14 +929,7 @@ bool SAMPLING::AcceptSample(bool Store)
         if (stored && IsSet(CurMethod.Synch))
             stored = StoreSynchRecord(type, code);
         if (!stored) {
-            // Told by the writer. The reading does not count: the same
-            // cuvette (or the next one) is read under the same number.
-            Comment_Box->clear();
-            ShowCommentBox(false);
-            AR_Frame->hide();
-            MarkRowNS();
-            HoldSampleNumber = True;
-            PromptNextCuvette();
+            NotStored();
             return false;
         }
     }

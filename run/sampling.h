@@ -138,6 +138,7 @@ class SAMPLING : public kobrix::Form {
     // buttons are disabled until then).
     void Focus(QWidget* control);
     void MarkRowNS();
+    void NotStored();
     void EndOfPuresCheck();
     void AnswerFixed(int Index);
     void AnswerSynch(int Index);

@@ -130,13 +130,13 @@ void StatisticsOf(const History& h, int n)
 }
 
 // Appends the database line of Readings() to the history's file; a failure
-// is told there.
-void AppendLine(const History& h)
+// is told there and returns false.
+bool AppendLine(const History& h)
 {
     QString comment = g_window ? g_window->CommentText() : QString();
     comment = KOB1::TrimText(comment);
-    AppendDatabaseLine(h.kind == ControlKind ? HistoryKind::Control : HistoryKind::Blank, KOB1::CurrentSample,
-                       comment);
+    return AppendDatabaseLine(h.kind == ControlKind ? HistoryKind::Control : HistoryKind::Blank,
+                              KOB1::CurrentSample, comment);
 }
 
 // The reading joins the history in memory: at the end of the arrival order
@@ -173,27 +173,33 @@ void StoreInMemory(const History& h)
     SortHistory(h);
 }
 
-void AddReading(const History& h)
+// A reading whose line could not be written is not kept in memory either:
+// the history must stay what the file will give the next run.
+bool AddReading(const History& h)
 {
-    AppendLine(h);
+    if (!AppendLine(h))
+        return false;
     StoreInMemory(h);
     if (h.kind == ControlKind) {
         QuartilesOf(h, Held(h.count));
         MarkMedians(h);
     }
+    return true;
 }
 
 // Steps 2 to 4 of both checks. False when the reading was stored at once
-// (fewer than 2 held); otherwise the colours are flagged and `alarm` tells
-// whether a colour of a control is beyond 4 SD and 5 % of the mean.
-bool Compare(const History& h, bool& anyFlagged, bool& alarm)
+// (fewer than 2 held; `stored` tells whether its line was written);
+// otherwise the colours are flagged and `alarm` tells whether a colour of a
+// control is beyond 4 SD and 5 % of the mean.
+bool Compare(const History& h, bool& anyFlagged, bool& alarm, bool& stored)
 {
     using namespace KOB1;
     VDB& d = ValidationDB;
     anyFlagged = false;
     alarm = false;
+    stored = false;
     if (h.count < 2) {
-        AddReading(h);
+        stored = AddReading(h);
         StatisticsOf(h, Held(h.count));
         return false;
     }
@@ -306,7 +312,7 @@ void FlagOutOfLimitColors(Integer showDialog)
         Mark({GridMark::Label(GridRow, 0, RefusedRowLabel)});
 }
 
-void CheckControl()
+bool CheckControl()
 {
     using namespace KOB1;
     VDB& d = ValidationDB;
@@ -315,42 +321,46 @@ void CheckControl()
     const History h = Controls();
     bool flagged = false;
     bool alarm = false;
-    if (!Compare(h, flagged, alarm))
-        return;
-    if (alarm) {
-        d.ControlAlarm = True;
-        FlagOutOfLimitColors(True);
-        if (d.ErrFormAnswer == vbYes) {
+    bool stored = false;
+    if (Compare(h, flagged, alarm, stored)) {
+        if (alarm) {
+            d.ControlAlarm = True;
+            FlagOutOfLimitColors(True);
+            if (d.ErrFormAnswer != vbYes) {
+                std::vector<GridMark> marks;
+                for (int c = 1; c <= Colours(); ++c)
+                    marks.push_back(GridMark::Back(GridRow, Integer(c), RefusedCellColor));
+                Mark(marks);
+                return true;  // refused, not failed
+            }
             d.ControlAlarm = False;
-            AddReading(h);
-        } else {
-            std::vector<GridMark> marks;
-            for (int c = 1; c <= Colours(); ++c)
-                marks.push_back(GridMark::Back(GridRow, Integer(c), RefusedCellColor));
-            Mark(marks);
+        } else if (flagged) {
+            FlagOutOfLimitColors(False);
         }
-        return;
+        stored = AddReading(h);
     }
-    if (flagged)
-        FlagOutOfLimitColors(False);
-    AddReading(h);
+    // A control whose line was not written is not stored: no Yes is left.
+    if (!stored)
+        d.ErrFormAnswer = vbCancel;
+    return stored;
 }
 
-void CheckBlank()
+bool CheckBlank()
 {
     const History h = Blanks();
     bool flagged = false;
     bool alarm = false;
-    if (!Compare(h, flagged, alarm))
-        return;
+    bool stored = false;
+    if (!Compare(h, flagged, alarm, stored))
+        return stored;
     if (flagged)
         FlagOutOfLimitColors(False);
-    AddReading(h);
+    return AddReading(h);
 }
 
-void AddControlReading() { AddReading(Controls()); }
+bool AddControlReading() { return AddReading(Controls()); }
 
-void AddBlankReading() { AddReading(Blanks()); }
+bool AddBlankReading() { return AddReading(Blanks()); }
 
 void ComputeAppendStatistics()
 {

@@ -97,21 +97,25 @@ void Quartiles(Integer colour, Integer kind, Integer n, Double& lower, Double& m
 // it stands, marks row GridRow, asks the analyst on an alarm and stores the
 // control unless the alarm was refused; the outcome (6, 7 or 2) is left in
 // ValidationDB.ErrFormAnswer. A refused control gets the "NS" label and
-// yellow cells.
-void CheckControl();
+// yellow cells. False only when the control's line could not be written:
+// it is then not stored either, and ErrFormAnswer is 2.
+bool CheckControl();
 
 // SAMPLING.CheckBlank: the same for a blank, without the 5 % test, the alarm
-// or the dialog; the blank is always stored.
-void CheckBlank();
+// or the dialog; the blank is stored unless its line could not be written
+// (then false).
+bool CheckBlank();
 
 // SAMPLING.AddControlReading / AddBlankReading: appends the database line of
-// Readings() (run/data_files.h) with the trimmed comment to
+// Readings() (run/data_files.h) with the comment (trimmed there) to
 // CurMethod.FixControlFile (.FixBlankFile) and the reading to the history in
 // memory, then sorts; for controls also the quartiles and the median row of
 // the grid. A file that cannot be written is told ("path: error text",
-// title "KOBRIX ERROR"); the reading still joins the history of the run.
-void AddControlReading();
-void AddBlankReading();
+// title "KOBRIX ERROR") and returns false: the reading then does not join
+// the history in memory either, so the counts, quartiles and medians stay
+// those of the readings the file holds.
+bool AddControlReading();
+bool AddBlankReading();
 
 // SAMPLING.FlagOutOfLimitColors: colours the flagged cells of row GridRow;
 // with the show-dialog flag set and at least one colour flagged, asks the

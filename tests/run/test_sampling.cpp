@@ -289,6 +289,38 @@ TEST_F(SamplingTest, AFailedRecordIsNotCountedAndTheRunGoesOn)
     EXPECT_EQ(KOB1::PuresRead, 2);
 }
 
+TEST_F(SamplingTest, AControlOrBlankWhoseHistoryLineFailsIsNotStored)
+{
+    SetMethod(true, false, false, 5);
+    SAMPLING& s = Open();
+    Init();
+    for (const char* ext : {"CTL", "BLK"}) {
+        SCOPED_TRACE(ext);
+        const QString file = Data(QStringLiteral("run.") + QLatin1String(ext));
+        const QByteArray header = ReadBytes(file);
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QDir().mkdir(file));  // a folder in its place: not writable
+        Read();
+        sys.ExpectMsgBoxOfStyle(QStringLiteral("KOBRIX ERROR"), vbOKOnly | vbExclamation, vbOK,
+                                [ext](const ScriptedPlatform::Interaction& i) {
+                                    EXPECT_TRUE(i.text.contains(QLatin1String(ext)));
+                                });
+        Key(ext[0] == 'C' ? 'c' : 'b');
+        sys.VerifyDone();
+        EXPECT_EQ(RowLabels().last(), QStringLiteral("NS"));
+        EXPECT_EQ(KOB1::ValidationDB.NumControls, 0);
+        EXPECT_EQ(KOB1::ValidationDB.NumBlanks, 0);
+        EXPECT_EQ(s.StatusLines().value(0), QStringLiteral("Waiting For New Cuvette."));
+        EXPECT_TRUE(Visible(s.OK_Frame));
+        ASSERT_TRUE(QDir().rmdir(file));
+        WriteBytes(file, header);
+        EXPECT_EQ(Records(ext, 3), QByteArray());
+    }
+    Read();
+    Key('a');  // the sample keeps the number the failed readings held
+    EXPECT_EQ(Records("FIX", 19), FixLine("S5"));
+}
+
 // A whole cuvette run: set-up, the solvent blank, both pures, samples, an
 // aborted sample, a control, a blank and "&Quit"; the run's files byte for
 // byte against hand-built ones.

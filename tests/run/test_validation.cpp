@@ -315,7 +315,7 @@ TEST_F(ValidationTest, StoredReadingsJoinTheCurrentGroupOrGroupOneWhileBuilding)
     EXPECT_EQ(KOB1::ValidationDB.CtlGroupNo, 1);
 }
 
-TEST_F(ValidationTest, UnwritableHistoryFileIsToldAndTheReadingStillJoinsTheHistory)
+TEST_F(ValidationTest, UnwritableHistoryFileIsToldAndTheReadingIsNotStored)
 {
     KOB1::CurMethod.FixControlFile = folder.File(QStringLiteral("missing/RUN7.CTL"));
     SetReading(3);
@@ -324,9 +324,60 @@ TEST_F(ValidationTest, UnwritableHistoryFileIsToldAndTheReadingStillJoinsTheHist
                                 EXPECT_TRUE(i.text.startsWith(KOB1::CurMethod.FixControlFile + QStringLiteral(": ")))
                                     << i.text.toStdString();
                             });
-    AddControlReading();
+    EXPECT_FALSE(AddControlReading());
     sys.VerifyDone();
-    EXPECT_EQ(KOB1::ValidationDB.NumControls, 1);
+    EXPECT_EQ(KOB1::ValidationDB.NumControls, 0);
+    EXPECT_TRUE(window.marks.empty());
+}
+
+TEST_F(ValidationTest, ChecksWhoseLineCannotBeWrittenLeaveTheHistoryAsItWas)
+{
+    // Fewer than 2 held (stored at once), a reading inside the limits, one
+    // flagged, and an alarm answered Yes: each reaches the file and fails.
+    struct Row {
+        const char* name;
+        Integer kind;
+        std::initializer_list<float> history;
+        float reading;
+        bool alarm;
+    } rows[] = {
+        {"control, one held", ControlKind, {10}, 11, false},
+        {"control inside", ControlKind, {8, 10, 12}, 10, false},
+        {"control beyond 3 SD", ControlKind, {8, 10, 12}, 16.5f, false},
+        {"control alarm accepted", ControlKind, {8, 10, 12}, 18.5f, true},
+        {"blank, none held", BlankKind, {}, 1, false},
+        {"blank beyond 3 SD", BlankKind, {8, 10, 12}, 16.5f, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        SetUp();
+        const bool control = r.kind == ControlKind;
+        QString& file = control ? KOB1::CurMethod.FixControlFile : KOB1::CurMethod.FixBlankFile;
+        file = folder.File(QStringLiteral("missing/RUN7.X"));
+        SetHistory(r.kind, r.history);
+        ValidationDatabase& d = KOB1::ValidationDB;
+        const ValidationDatabase before = d;
+        SetReading(r.reading);
+        if (r.alarm)
+            window.answers.push_back(vbYes);
+        sys.ExpectMsgBoxOfStyle(QStringLiteral("KOBRIX ERROR"), vbOKOnly | vbExclamation, vbOK,
+                                [&file](const ScriptedPlatform::Interaction& i) {
+                                    EXPECT_TRUE(i.text.startsWith(file + QStringLiteral(": ")));
+                                });
+        EXPECT_FALSE(control ? CheckControl() : CheckBlank());
+        sys.VerifyDone();
+        EXPECT_EQ(control ? d.NumControls : d.NumBlanks, control ? before.NumControls : before.NumBlanks);
+        EXPECT_EQ(control ? d.CtlSorted : d.BlankSorted, control ? before.CtlSorted : before.BlankSorted);
+        EXPECT_EQ(control ? d.CtlHistory : d.BlankHistory, control ? before.CtlHistory : before.BlankHistory);
+        if (control) {
+            // The median of the history without the reading (with it, 10.5 or 11).
+            EXPECT_EQ(d.CtlMedian[1], 10);
+            EXPECT_EQ(d.ErrFormAnswer, vbCancel);
+        }
+        // No median row is written for a control that was not stored.
+        EXPECT_TRUE(window.RowMarks(0).empty());
+        TearDown();
+    }
 }
 
 // ============================================================ 50 readings
