@@ -130,11 +130,11 @@ void StatisticsOf(const History& h, int n)
 }
 
 // Appends the database line of Readings() to the history's file; a failure
-// is told there and returns false.
+// is told there and returns false. The comment goes as the box holds it: a
+// box of blanks still ends the line with a TAB (the writer trims the text).
 bool AppendLine(const History& h)
 {
-    QString comment = g_window ? g_window->CommentText() : QString();
-    comment = KOB1::TrimText(comment);
+    const QString comment = g_window ? g_window->CommentText() : QString();
     return AppendDatabaseLine(h.kind == ControlKind ? HistoryKind::Control : HistoryKind::Blank,
                               KOB1::CurrentSample, comment);
 }

@@ -297,9 +297,12 @@ TEST_F(ValidationTest, DatabaseLinesAreAppendedByteForByte)
     KOB1::LineEnd = QStringLiteral("\r\n");
     KOB1::CurrentSample = 3;
     SetReading(-1, 0.5f);
-    window.comment = QStringLiteral("   ");
+    window.comment = QStringLiteral("   ");  // not empty: a TAB and nothing after it
     AddBlankReading();
-    EXPECT_EQ(BlankFile(), kHeader + "B3\t-1 \t .5 \t02-03-2004\t05:06:07\r\n");
+    window.comment = QString();
+    AddBlankReading();
+    EXPECT_EQ(BlankFile(), kHeader + "B3\t-1 \t .5 \t02-03-2004\t05:06:07\t\r\n"
+                                     "B3\t-1 \t .5 \t02-03-2004\t05:06:07\r\n");
 
 }
 
