@@ -114,6 +114,9 @@ struct State {
     // fewer.
     kobrix::Flag CtlHistoryFullTold{};
     kobrix::Flag BlankHistoryFullTold{};
+    // Control medians loaded from a history while no run window was there to
+    // show them; the run window shows them when it loads.
+    kobrix::Flag LoadedMediansPending{};
 };
 
 // The one instance.
@@ -217,6 +220,7 @@ inline auto& WaterCell = TheState.WaterCell;
 // Validation
 inline auto& CtlHistoryFullTold = TheState.CtlHistoryFullTold;
 inline auto& BlankHistoryFullTold = TheState.BlankHistoryFullTold;
+inline auto& LoadedMediansPending = TheState.LoadedMediansPending;
 
 // Puts every variable back to its program-start value (numbers 0, strings
 // empty, flags false, loosely typed values empty).

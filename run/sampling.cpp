@@ -436,6 +436,7 @@ void SAMPLING::Form_Load()
 
     current = this;
     SetValidationWindow(validation_.get());
+    ShowLoadedMedians();
     RunWork::SetObserver([this](bool busy) { Busy(busy); });
 }
 

@@ -362,6 +362,16 @@ bool AddControlReading() { return AddReading(Controls()); }
 
 bool AddBlankReading() { return AddReading(Blanks()); }
 
+void ShowLoadedMedians()
+{
+    using namespace KOB1;
+    if (!IsSet(LoadedMediansPending) || !g_window)
+        return;
+    LoadedMediansPending = False;
+    if (ValidationDB.NumControls >= 3)
+        MarkMedians(Controls());
+}
+
 void ComputeAppendStatistics()
 {
     VDB& d = KOB1::ValidationDB;
@@ -437,10 +447,14 @@ bool LoadHistory(const kobrix::History& h, QString& error)
         kobrix::Tell(kobrix::FullNotice(h));
     }
     SortHistory(h);
+    if (h.kind == kobrix::ControlKind)
+        LoadedMediansPending = False;
     if (n >= 3) {
         kobrix::QuartilesOf(h, n);
-        if (h.kind == kobrix::ControlKind)
+        if (h.kind == kobrix::ControlKind) {
             kobrix::MarkMedians(h);
+            LoadedMediansPending = kobrix::g_window ? False : True;
+        }
     }
     h.groupNo = Integer(h.groupNo + 1);
     return true;

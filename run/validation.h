@@ -123,6 +123,11 @@ bool AddBlankReading();
 // refusal labelling the row "NS".
 void FlagOutOfLimitColors(Integer showDialog);
 
+// Writes the control medians into the grid's median row when a history of 3
+// or more controls was loaded while no run window was there (the run window
+// calls it when it loads); once only.
+void ShowLoadedMedians();
+
 // The statistics of the append road (after the histories were loaded):
 // quartiles, IQR, mean, SD and CV of every colour for each history that holds
 // a reading, then both group numbers 0, so that the readings of the
@@ -142,7 +147,7 @@ using namespace kobrix;
 // the first one; the field after the readings is its date, and the first line
 // and every change of date start a new group (CtlGroupNo + 1). Then sorted;
 // with 3 or more readings the quartiles (and, for controls, the grid's median
-// row); finally the group number + 1. Only a file read whole changes
+// row, or, with no run window yet, ShowLoadedMedians when it loads); finally the group number + 1. Only a file read whole changes
 // anything: a file that cannot be read, or a reading beyond the range of a
 // Single, returns false with the text to show in `error`.
 bool LoadControlDatabase(QString& error);

@@ -383,6 +383,28 @@ TEST_F(ValidationTest, ChecksWhoseLineCannotBeWrittenLeaveTheHistoryAsItWas)
     }
 }
 
+TEST_F(ValidationTest, MediansLoadedBeforeTheRunWindowAreShownWhenItLoads)
+{
+    // 3 controls give medians; the grid's set-up alone shows them only above 3.
+    for (const bool three : {true, false}) {
+        SCOPED_TRACE(three);
+        SetUp();
+        SetValidationWindow(nullptr);
+        WriteBytes(KOB1::CurMethod.FixControlFile,
+                   kHeader + "C1\t10\t1\td\rC2\t12.25\t3\td\r" + (three ? "C3\t11\t2\td\r" : ""));
+        QString error;
+        ASSERT_TRUE(KOB1::LoadControlDatabase(error));
+        SetValidationWindow(&window);
+        ShowLoadedMedians();
+        ShowLoadedMedians();  // once only
+        std::vector<GridMark> expected;
+        if (three)
+            expected = {GridMark::Label(0, 1, QStringLiteral("11.0")), GridMark::Label(0, 2, QStringLiteral("2.0"))};
+        EXPECT_EQ(window.marks, expected);
+        TearDown();
+    }
+}
+
 // ============================================================ 50 readings
 
 TEST_F(ValidationTest, PastFiftyReadingsTheFileGrowsAndTheHistoryKeepsTheLatestFifty)
