@@ -24,6 +24,14 @@ bool Fail(const QString& text)
     return false;
 }
 
+// A failure after the method file was read: the method the main window
+// had is put back, so that nothing of the attempt stays.
+bool FailRestoring(const MethodRecord& method, const QString& text)
+{
+    KOB1::CurMethod = method;
+    return Fail(text);
+}
+
 // The text after the first TAB.
 QString AfterTab(const QString& line) { return line.mid(line.indexOf(QLatin1Char('\t')) + 1); }
 
@@ -65,6 +73,7 @@ bool ReadExistingDataFile(const QString& path, AppendCaptions& captions)
     using namespace KOB1;
     MethodReadError = False;
     const QString base = DataBasePath(path);
+    const MethodRecord original = CurMethod;
 
     QStringList lines;
     QString error;
@@ -100,32 +109,32 @@ bool ReadExistingDataFile(const QString& path, AppendCaptions& captions)
     if (fixed) {
         QStringList data;
         if (!ReadTextLines(fix, data, error))
-            return Fail(error);
+            return FailRestoring(original, error);
         if (!LastSampleNumber(data, QStringLiteral("em wl"), true, last, record))
-            return Fail(QStringLiteral("Invalid data file format."));
+            return FailRestoring(original, QStringLiteral("Invalid data file format."));
         recordFile = fix;
         QStringList unused;
         for (const QString& history : {ctl, blk})
             if (!ReadTextLines(history, unused, error))
-                return Fail(error);
+                return FailRestoring(original, error);
     }
     if (synch) {
         QStringList data;
         if (!ReadTextLines(syn, data, error))
-            return Fail(error);
+            return FailRestoring(original, error);
         last = 0;  // with both kinds the .SYN decides
         if (!LastSampleNumber(data, QStringLiteral("Initial"), false, last, record))
-            return Fail(QStringLiteral("Invalid data file format."));
+            return FailRestoring(original, QStringLiteral("Invalid data file format."));
         recordFile = syn;
     }
     Integer lastSample = 0;
     if (!ToInteger(last, lastSample) || lastSample >= 32767)
-        return Fail(QStringLiteral("The last sample of ") + recordFile + QStringLiteral(" is ") + record +
-                    QStringLiteral(": sample numbers cannot go on past 32767."));
+        return FailRestoring(original, QStringLiteral("The last sample of ") + recordFile + QStringLiteral(" is ") +
+                                           record + QStringLiteral(": sample numbers cannot go on past 32767."));
 
     // The run's files, as the run start names them.
-    const MethodRecord before = CurMethod;
     const ValidationDatabase historiesBefore = ValidationDB;
+    const Flag mediansBefore = LoadedMediansPending;
     CurMethod.DataBaseName = DataBaseFileName(path);
     if (fixed) {
         CurMethod.FixDataFile = fix;
@@ -142,13 +151,9 @@ bool ReadExistingDataFile(const QString& path, AppendCaptions& captions)
 
     if (fixed) {
         if (!LoadControlDatabase(error) || !LoadBlankDatabase(error)) {
-            for (QString MethodRecord::*field :
-                 {&MethodRecord::DataBaseName, &MethodRecord::FixDataFile, &MethodRecord::SynDataFile,
-                  &MethodRecord::FixControlFile, &MethodRecord::SynControlFile, &MethodRecord::FixBlankFile,
-                  &MethodRecord::SynBlankFile, &MethodRecord::RunLogFile})
-                CurMethod.*field = before.*field;
             ValidationDB = historiesBefore;
-            return Fail(error);
+            LoadedMediansPending = mediansBefore;
+            return FailRestoring(original, error);
         }
     } else {
         // The histories of another data file must not show for this one.

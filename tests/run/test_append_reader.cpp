@@ -187,6 +187,7 @@ TEST_F(AppendTest, FilesThatCannotBeUsedAreToldAndLeaveTheRunAsItWas)
         const char* name;
         std::function<void()> prepare;  // after a good family is written
         QString text;                   // empty: the method reader's own report
+        bool afterMethodRead = false;   // the method of the main window is back whole
     } rows[] = {
         {"line 1 without a TAB", [&] { WriteBytes(fix, "Data File " + fix.toUtf8() + "\r\n" + header.mid(header.indexOf('\n') + 1)); },
          QStringLiteral("Invalid data file format. Line 1.")},
@@ -200,26 +201,29 @@ TEST_F(AppendTest, FilesThatCannotBeUsedAreToldAndLeaveTheRunAsItWas)
          QStringLiteral("File does not exist.")},
         {"a method file of another version", [&] { WriteBytes(Method("fixed_cuvette"), "Version?=11\r\n"); }, {}},
         {"no em wl line", [&] { WriteBytes(fix, header.left(header.indexOf("em wl"))); },
-         QStringLiteral("Invalid data file format.")},
+         QStringLiteral("Invalid data file format."), true},
         {"the .CTL is missing", [&] { QFile::remove(Data("RUN7.CTL")); },
-         Data("RUN7.CTL") + QStringLiteral(": No such file or directory")},
+         Data("RUN7.CTL") + QStringLiteral(": No such file or directory"), true},
         {"the .BLK is missing", [&] { QFile::remove(Data("RUN7.BLK")); },
-         Data("RUN7.BLK") + QStringLiteral(": No such file or directory")},
+         Data("RUN7.BLK") + QStringLiteral(": No such file or directory"), true},
         {"the .BLK cannot be loaded",
          [&] { WriteBytes(Data("RUN7.BLK"), BlkFile(Data("RUN7.BLK"), "B1\t 1E+40 \t 1 \t 1 \t05-02-2001\t09:00:00\r\n")); },
-         Data("RUN7.BLK") + QStringLiteral(": line 4 holds \"1E+40\", which is out of range.")},
+         Data("RUN7.BLK") + QStringLiteral(": line 4 holds \"1E+40\", which is out of range."), true},
         {"numbering would pass 32767", [&] { WriteBytes(fix, header + "S32767\t1\t2\t3\r\n"); },
          QStringLiteral("The last sample of ") + fix +
-             QStringLiteral(" is S32767: sample numbers cannot go on past 32767.")},
+             QStringLiteral(" is S32767: sample numbers cannot go on past 32767."), true},
         {"a number beyond 16 bits", [&] { WriteBytes(fix, header + "S70000\t1\t2\t3\r\n"); },
          QStringLiteral("The last sample of ") + fix +
-             QStringLiteral(" is S70000: sample numbers cannot go on past 32767.")},
+             QStringLiteral(" is S70000: sample numbers cannot go on past 32767."), true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         SetUp();
         WriteFixedFamily(Samples('S', 1, 3), kFourControls, "B1\t 1 \t 1 \t 1 \t05-02-2001\t09:00:00\r\n");
         r.prepare();
+        KOB1::CurMethod.NumColors = 7;  // the method on the main window differs from the file's
+        KOB1::CurMethod.Operator = QStringLiteral("before");
+        const MethodRecord before = KOB1::CurMethod;
         if (r.text.isEmpty())
             sys.ExpectAnyMsgBox(kErrorTitle, vbOK);
         else
@@ -233,6 +237,9 @@ TEST_F(AppendTest, FilesThatCannotBeUsedAreToldAndLeaveTheRunAsItWas)
         EXPECT_EQ(KOB1::ValidationDB.CtlHistory[1][1], 77);
         EXPECT_EQ(KOB1::CurMethod.FixControlFile, QStringLiteral("old.CTL"));
         EXPECT_EQ(KOB1::CurMethod.RunLogFile, QStringLiteral("old.LOG"));
+        if (r.afterMethodRead) {
+            EXPECT_TRUE(KOB1::CurMethod == before);
+        }
         TearDown();
     }
 }
