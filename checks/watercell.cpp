@@ -277,7 +277,8 @@ WaterCellHistory ReadWaterCellHistory(const QByteArray& bytes)
 
 WaterCellBand BandAround(Single average)
 {
-    const Single t = std::fabs(average) * Single(0.05);
+    // The product is taken in double and then stored as a single.
+    const Single t = Single(std::fabs(double(average)) * 0.05);
     return WaterCellBand{average - t, average + t};
 }
 

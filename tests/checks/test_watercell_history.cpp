@@ -120,6 +120,20 @@ TEST(WaterCellBand, FivePercentAroundTheAverageInSinglePrecision)
     EXPECT_TRUE(n.Holds(-100));
 }
 
+TEST(WaterCellBand, TheFivePercentIsTakenInDoubleAndStoredAsASingle)
+{
+    // An average whose 5 % (a denormal) differs by one step when taken in
+    // single precision; the bounds of the single product would be
+    // 0x1.e6666cp-127 and 0x1.0cccd2p-126.
+    const Single average = 0x1.000004p-126f;
+    const WaterCellBand b = BandAround(average);
+    EXPECT_EQ(b.low, 0x1.e6667p-127f);
+    EXPECT_EQ(b.high, 0x1.0cccdp-126f);
+    const WaterCellBand n = BandAround(-average);
+    EXPECT_EQ(n.low, -0x1.0cccdp-126f);
+    EXPECT_EQ(n.high, -0x1.e6667p-127f);
+}
+
 struct StatsCase {
     const char* name;
     std::vector<Single> values;
