@@ -131,12 +131,30 @@ QString MoveCommand(float x, float y)
     return QStringLiteral("SETM ABSPOS=") + PlainSingle(x) + QLatin1Char(',') + PlainSingle(y);
 }
 
+bool MoveArmTo(float x, float y)
+{
+    bool sent = false;
+    const bool done = Send(MoveCommand(x, y), sent);
+    if (sent)
+        CurProbeHeight = 0;  // a move raises the probe
+    if (done)
+        ProbeDepthUnknown = false;
+    else if (sent)
+        ProbeDepthUnknown = true;  // whether it was carried out is not known
+    return done;
+}
+
 bool MoveToPosition(Integer position)
 {
     if (position == -1) {
-        const bool done = SendAutosamplerCommand(QStringLiteral("RESET"));
+        bool sent = false;
+        const bool done = Send(QStringLiteral("RESET"), sent);
         CurProbeHeight = 0;
         CurPosition = -1;
+        if (done)
+            ProbeDepthUnknown = false;
+        else if (sent)
+            ProbeDepthUnknown = true;
         return done;
     }
     if (position < 0 || position > MaxTrayPos)
@@ -148,10 +166,7 @@ bool MoveToPosition(Integer position)
         CurX = MaxArmX;
     if (position == CurPosition)
         return true;
-    bool sent = false;
-    const bool done = Send(MoveCommand(CurX, CurY), sent);
-    if (sent)
-        CurProbeHeight = 0;  // a move raises the probe
+    const bool done = MoveArmTo(CurX, CurY);
     // Where an unanswered move left the arm is not known: the next move is
     // sent whatever it aims at.
     CurPosition = done ? position : Integer(-1);
@@ -167,16 +182,27 @@ bool SetProbeHeight(Integer height)
                      vbOKOnly + vbExclamation, QStringLiteral("KOBRIX ERROR"));
         return false;
     }
+    // A difference counted from a depth the probe may not be at could drive
+    // it into the tube's bottom: the probe is raised first, by a move to
+    // where the arm is meant to be.
+    if (ProbeDepthUnknown && !MoveArmTo(CurX, CurY)) {
+        CurPosition = -1;
+        return false;
+    }
     const int from = CurProbeHeight;
     bool done = true;
+    bool sent = false;
     if (height > from)
-        done = SendAutosamplerCommand(QStringLiteral("SET DOWN=") + PlainInt(height - from));
+        done = Send(QStringLiteral("SET DOWN=") + PlainInt(height - from), sent);
     else if (height < from)
-        done = SendAutosamplerCommand(QStringLiteral("SET UP=") + PlainInt(from - height));
-    if (done)
+        done = Send(QStringLiteral("SET UP=") + PlainInt(from - height), sent);
+    if (done) {
         CurProbeHeight = height;
-    else
+    } else {
         CurPosition = -1;  // the next move, which raises the probe, puts the arm state right
+        if (sent)
+            ProbeDepthUnknown = true;
+    }
     return done;
 }
 

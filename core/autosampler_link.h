@@ -52,9 +52,16 @@ bool MoveToPosition(Integer position);
 // "SET UP=" and the difference from CurProbeHeight; equal heights send
 // nothing. A depth outside 0..146 is refused with a box ("KOBRIX ERROR") and
 // nothing is sent. True when the probe is there; after a command that was
-// not answered CurProbeHeight stays and CurPosition becomes -1 (the next
-// move raises the probe and puts the state right).
+// not answered CurProbeHeight stays, CurPosition becomes -1 and the depth is
+// unknown (ProbeDepthUnknown): until an answered move or reset, a height
+// command first raises the probe with a move to CurX, CurY, and is not sent
+// when that move fails.
 bool SetProbeHeight(Integer height);
+
+// Sends the move to x, y ("SETM ABSPOS="), which raises the probe:
+// CurProbeHeight 0 once it went out; answered, the depth is known again.
+// CurPosition is the caller's. True when answered.
+bool MoveArmTo(float x, float y);
 
 // The command text of a move, "SETM ABSPOS=" x "," y.
 QString MoveCommand(float x, float y);

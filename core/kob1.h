@@ -25,6 +25,9 @@ struct State {
     kobrix::Single CurY{};
     QVariant XOffset{};
     QVariant YOffset{};
+    // A command that may have moved the probe went unanswered: CurProbeHeight
+    // is not where the probe is until the next answered move or reset.
+    bool ProbeDepthUnknown{};
 
     // Paths
     QString AppDir{};  // start-up folder with one trailing "/"
@@ -133,6 +136,7 @@ inline auto& CurX = TheState.CurX;
 inline auto& CurY = TheState.CurY;
 inline auto& XOffset = TheState.XOffset;
 inline auto& YOffset = TheState.YOffset;
+inline auto& ProbeDepthUnknown = TheState.ProbeDepthUnknown;
 
 // Paths
 inline auto& AppDir = TheState.AppDir;

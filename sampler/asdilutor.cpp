@@ -681,8 +681,7 @@ bool ASDILUTOR::SendMove()
     using namespace KOB1;
     if (armFailed_)
         return false;
-    const bool done = SendAutosamplerCommand(MoveCommand(CurX, CurY));
-    CurProbeHeight = 0;  // a move raises the probe
+    const bool done = MoveArmTo(CurX, CurY);
     if (!done) {
         CurPosition = -1;  // where the arm went is not known
         armFailed_ = true;

@@ -1,6 +1,8 @@
 // The arm and the dilutor when they fail: bounded waits, error statuses, the
 // arm state after a move that was not answered, operands refused before
 // anything is sent, and a noisy line after the ready byte.
+#include <functional>
+
 #include "core/autosampler_link.h"
 #include "core/dilutor_link.h"
 #include "core/tube_handling.h"
@@ -69,6 +71,85 @@ TEST_F(ArmFaultTest, AnUnansweredProbeMoveKeepsTheHeightAndForgetsThePosition)
     EXPECT_FALSE(KOB1::SetProbeHeight(70));
     EXPECT_EQ(KOB1::CurProbeHeight, 30);
     EXPECT_EQ(KOB1::CurPosition, -1);
+}
+
+// After a command that may have moved the probe went unanswered, the next
+// height is not counted from a depth the probe may not be at: the probe is
+// raised by a move to where the arm is meant to be, and the height is sent
+// from the top. An answered move or reset makes the depth known again.
+struct UnknownDepthCase {
+    const char* name;
+    const char* silent;                // the command left unanswered
+    std::function<bool()> failing;     // the step it fails
+    QList<QByteArray> expected;        // everything sent, "Lower Probe" included
+};
+
+class UnknownDepthTest : public ArmFaultTest, public ::testing::WithParamInterface<UnknownDepthCase> {};
+
+TEST_P(UnknownDepthTest, TheProbeIsRaisedBeforeTheNextHeight)
+{
+    const UnknownDepthCase& c = GetParam();
+    ShortBounds();
+    KOB1::TrayGeometry[6] = {300, 100, 6};
+    BringArm();
+    KOB1::CurPosition = -1;
+    ASSERT_TRUE(KOB1::MoveToPosition(5));
+    arm->Inject(AutosamplerFault::Silent().For(c.silent));
+    sys.ExpectMsgBoxOfStyle(QStringLiteral("KOBRIX COMMUNICATION ERROR"), vbOKOnly + vbExclamation, vbOK, {});
+    EXPECT_FALSE(c.failing());
+    EXPECT_TRUE(KOB1::ProbeDepthUnknown);
+    EXPECT_TRUE(KOB1::SetProbeHeight(70));  // "Lower Probe"
+    EXPECT_EQ(arm->Commands(), c.expected) << arm->Commands().join('|').toStdString();
+    EXPECT_EQ(arm->Snapshot().depth, 70);
+    EXPECT_EQ(KOB1::CurProbeHeight, 70);
+    EXPECT_FALSE(KOB1::ProbeDepthUnknown);
+    EXPECT_TRUE(KOB1::SetProbeHeight(0));  // counted from a known depth again
+    EXPECT_EQ(arm->Commands().last(), QByteArray("SET UP=70"));
+    EXPECT_EQ(arm->Snapshot().depth, 0);
+    EXPECT_TRUE(arm->Violations().isEmpty()) << arm->Violations().join('\n').toStdString();
+}
+
+const QByteArray kTube5 = "SETM ABSPOS=152.5,40";
+const QByteArray kTube6 = "SETM ABSPOS=300,100";
+
+INSTANTIATE_TEST_SUITE_P(
+    Unanswered, UnknownDepthTest,
+    ::testing::Values(
+        UnknownDepthCase{"HeightCommand", "SET DOWN", [] { return KOB1::SetProbeHeight(70); },
+                         {kTube5, "SET DOWN=70", kTube5, "SET DOWN=70"}},
+        UnknownDepthCase{"Move", "SETM", [] { return KOB1::MoveToPosition(6); },
+                         {kTube5, kTube6, kTube6, "SET DOWN=70"}},
+        UnknownDepthCase{"Reset", "RESET", [] { return KOB1::MoveToPosition(-1); },
+                         {kTube5, "RESET", kTube5, "SET DOWN=70"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The raise itself goes unanswered: the height is not sent, and the depth
+// stays unknown until a move is answered.
+TEST_F(ArmFaultTest, AHeightIsNotSentWhenTheRaiseBeforeItFails)
+{
+    ShortBounds();
+    BringArm();
+    KOB1::CurPosition = 5;
+    KOB1::CurX = 152.5f;
+    KOB1::CurY = 40;
+    KOB1::CurProbeHeight = 30;
+    arm->Inject(AutosamplerFault::Silent().For("SET DOWN"));
+    arm->Inject(AutosamplerFault::Silent().For("SETM"));
+    sys.ExpectMsgBox(QStringLiteral("KOBRIX COMMUNICATION ERROR"), NoAnswer(*arm, 2, QStringLiteral("SET DOWN=40")),
+                     vbOKOnly + vbExclamation, vbOK);
+    EXPECT_FALSE(KOB1::SetProbeHeight(70));
+    sys.ExpectMsgBox(QStringLiteral("KOBRIX COMMUNICATION ERROR"),
+                     NoAnswer(*arm, 2, QStringLiteral("SETM ABSPOS=152.5,40")), vbOKOnly + vbExclamation, vbOK);
+    EXPECT_FALSE(KOB1::SetProbeHeight(70));
+    EXPECT_EQ(arm->Commands(), (QList<QByteArray>{"SET DOWN=40", "SETM ABSPOS=152.5,40"}));
+    EXPECT_TRUE(KOB1::ProbeDepthUnknown);
+    EXPECT_EQ(KOB1::CurPosition, -1);
+    EXPECT_TRUE(KOB1::MoveToPosition(5));
+    EXPECT_FALSE(KOB1::ProbeDepthUnknown);
+    EXPECT_TRUE(KOB1::SetProbeHeight(70));
+    EXPECT_EQ(arm->Commands(),
+              (QList<QByteArray>{"SET DOWN=40", "SETM ABSPOS=152.5,40", "SETM ABSPOS=152.5,40", "SET DOWN=70"}));
+    EXPECT_EQ(arm->Snapshot().depth, 70);
 }
 
 // A reply without "OK" to the command and to every "Status" after it: the
