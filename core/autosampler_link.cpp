@@ -160,10 +160,23 @@ bool MoveToPosition(Integer position)
     if (position < 0 || position > MaxTrayPos)
         return false;
     const TrayPosition& tray = TrayGeometry[size_t(position)];
-    CurX = Single(XOffset.toDouble() + double(tray.X));
-    CurY = Single(YOffset.toDouble() + double(tray.Y));
-    if (CurX > MaxArmX)
-        CurX = MaxArmX;
+    Single x = Single(XOffset.toDouble() + double(tray.X));
+    const Single y = Single(YOffset.toDouble() + double(tray.Y));
+    if (x > MaxArmX)
+        x = MaxArmX;
+    // The arm refuses a place outside its travel, and the "Status" after its
+    // refusal would count the move as done.
+    if (!(x >= 0 && y >= 0 && y <= MaxArmY)) {
+        Sys().MsgBox(QStringLiteral("Tray position %1 lies at X %2, Y %3 mm, outside the arm's travel "
+                                    "(X 0 - %4, Y 0 - %5); the arm was not moved.")
+                         .arg(position)
+                         .arg(PlainSingle(x), PlainSingle(y), PlainSingle(MaxArmX), PlainSingle(MaxArmY)),
+                     vbOKOnly + vbExclamation, QStringLiteral("KOBRIX ERROR"));
+        CurPosition = -1;
+        return false;
+    }
+    CurX = x;
+    CurY = y;
     if (position == CurPosition)
         return true;
     const bool done = MoveArmTo(CurX, CurY);

@@ -15,8 +15,9 @@ namespace KOB1 {
 
 using kobrix::Integer;
 
-// The largest X the arm is sent to, mm.
+// The arm's travel, mm: X 0..302, Y 0..181.
 constexpr float MaxArmX = 302;
+constexpr float MaxArmY = 181;
 // The deepest probe position, autosampler units.
 constexpr Integer MaxProbeHeight = 146;
 
@@ -42,7 +43,9 @@ bool QueryAutosamplerStatus();
 
 // Moves the arm to tray position 0..500 of TrayGeometry (0 = the rinse
 // station), offsets added and X capped at 302; nothing is sent when the
-// position equals CurPosition. -1 sends "RESET" (home). Other positions are
+// position equals CurPosition. Coordinates that still fall outside the arm's
+// travel (X below 0, Y outside 0..181) are refused with a box ("KOBRIX
+// ERROR"): nothing sent, CurX and CurY kept, CurPosition -1, false. -1 sends "RESET" (home). Other positions are
 // outside the tray and change nothing (false). True when the arm is there:
 // a move that could not be sent or was not answered leaves CurPosition -1
 // (unknown), so that the next move is sent whatever it aims at.

@@ -83,8 +83,8 @@ QFrame* Shape(const char* name, QWidget* parent, QFrame::Shape shape)
     return f;
 }
 
-constexpr float kMaxX = 302;
-constexpr float kMaxY = 181;
+constexpr float kMaxX = KOB1::MaxArmX;
+constexpr float kMaxY = KOB1::MaxArmY;
 constexpr int kArrowTwips = 450;
 
 // An arrow drawn in a picture box used as a button: dx, dy point the way.

@@ -100,6 +100,55 @@ INSTANTIATE_TEST_SUITE_P(
                       CapCase{"NegativeOffset", 20, -5.5, "SETM ABSPOS=14.5,102.5", 14.5f}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A place outside the arm's travel after the offsets (X is capped at 302,
+// nothing else is) is refused before anything is sent; its edges are sent.
+TEST_F(AutosamplerLinkTest, PlacesOutsideTheArmsTravelAreRefused)
+{
+    const struct {
+        float x, y;
+        double xOffset, yOffset;
+        const char* shown;  // X and Y as the box gives them; "" = sent
+        const char* command;
+    } cases[] = {
+        {0.25f, 100, -0.5, 0, "X -0.25, Y 100", nullptr},
+        {20, 181, 0, 0.5, "X 20, Y 181.5", nullptr},
+        {20, 10, 0, -10.5, "X 20, Y -0.5", nullptr},
+        {320, 200, 0, 0, "X 302, Y 200", nullptr},
+        {0, 181, 0, 0, "", "SETM ABSPOS=0,181"},
+        {10, 0.5, -10, -0.5, "", "SETM ABSPOS=0,0"},
+    };
+    Bring();
+    QList<QByteArray> sent;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        KOB1::TrayGeometry[7] = {c.x, c.y, 7};
+        KOB1::XOffset = c.xOffset;
+        KOB1::YOffset = c.yOffset;
+        KOB1::CurPosition = 3;
+        KOB1::CurX = 5;
+        KOB1::CurY = 6;
+        KOB1::CurProbeHeight = 20;
+        if (c.command) {
+            EXPECT_TRUE(KOB1::MoveToPosition(7));
+            sent << c.command;
+            EXPECT_EQ(KOB1::CurPosition, 7);
+            continue;
+        }
+        sys.ExpectMsgBox(QStringLiteral("KOBRIX ERROR"),
+                         QStringLiteral("Tray position 7 lies at %1 mm, outside the arm's travel (X 0 - 302, "
+                                        "Y 0 - 181); the arm was not moved.")
+                             .arg(QLatin1String(c.shown)),
+                         vbOKOnly + vbExclamation, vbOK);
+        EXPECT_FALSE(KOB1::MoveToPosition(7));
+        EXPECT_EQ(KOB1::CurPosition, -1);
+        EXPECT_EQ(KOB1::CurX, 5.0f);
+        EXPECT_EQ(KOB1::CurY, 6.0f);
+        EXPECT_EQ(KOB1::CurProbeHeight, 20);
+    }
+    EXPECT_EQ(Sent(), sent);
+    EXPECT_TRUE(dev->Violations().isEmpty());
+}
+
 TEST_F(AutosamplerLinkTest, ProbeHeightsAreSentAsDifferences)
 {
     Bring();
