@@ -128,7 +128,8 @@ bool QueryAutosamplerStatus() { return StatusQuery(QStringLiteral("Status")); }
 
 QString MoveCommand(float x, float y)
 {
-    return QStringLiteral("SETM ABSPOS=") + PlainSingle(x) + QLatin1Char(',') + PlainSingle(y);
+    // The arm reads plain decimals only, never an exponent.
+    return QStringLiteral("SETM ABSPOS=") + DecimalSingle(x) + QLatin1Char(',') + DecimalSingle(y);
 }
 
 bool MoveArmTo(float x, float y)

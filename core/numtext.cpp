@@ -97,8 +97,9 @@ void Decompose(double value, int digits, std::string& mantissa, int& exponent)
 }
 
 // Plain text with `digits` significant digits; `leadingZero` puts a "0"
-// before the point of a fraction below 1.
-QString NumberText(double value, int digits, bool leadingZero)
+// before the point of a fraction below 1; without `exponent` a number too
+// small or too large for the plain form is written out in full.
+QString NumberText(double value, int digits, bool leadingZero, bool exponent = true)
 {
     if (value == 0 || std::isnan(value))
         return QStringLiteral("0");
@@ -108,7 +109,7 @@ QString NumberText(double value, int digits, bool leadingZero)
     int exp = 0;
     Decompose(value, digits, m, exp);
     std::string out = value < 0 ? "-" : "";
-    if (exp >= digits || exp < -5) {
+    if (exponent && (exp >= digits || exp < -5)) {
         out += m.substr(0, 1);
         if (m.size() > 1)
             out += "." + m.substr(1);
@@ -196,6 +197,7 @@ bool ToSingle(double value, Single& out)
 
 QString PlainSingle(Single value) { return NumberText(double(value), 7, true); }
 QString PlainDouble(Double value) { return NumberText(value, 15, true); }
+QString DecimalSingle(Single value) { return NumberText(double(value), 7, true, false); }
 
 QString SignedWidthSingle(Single value)
 {

@@ -35,6 +35,9 @@ bool ToSingle(double value, Single& out);
 QString PlainSingle(Single value);
 QString PlainDouble(Double value);
 inline QString PlainInt(long value) { return QString::number(value); }
+// PlainSingle never in exponent form: the digits written out in full
+// ("0.000001" where PlainSingle gives "1E-06", "123456800").
+QString DecimalSingle(Single value);
 
 // The "signed-width" text: a blank for a value that is not negative ("-"
 // otherwise), then the digits as in plain but without a "0" before the point

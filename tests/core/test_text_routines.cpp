@@ -109,6 +109,10 @@ void ExpectFileTexts()
     EXPECT_EQ(PlainSingle(1234567.0f), "1234567");
     EXPECT_EQ(PlainSingle(1.0f / 3.0f), "0.3333333");
     EXPECT_EQ(PlainSingle(12345678.0f), "1.234568E+07");
+    EXPECT_EQ(DecimalSingle(12345678.0f), "12345680");
+    EXPECT_EQ(DecimalSingle(1e-6f), "0.000001");
+    EXPECT_EQ(DecimalSingle(-3.5e-8f), "-0.000000035");
+    EXPECT_EQ(DecimalSingle(397.5f), "397.5");
     EXPECT_EQ(SignedWidthSingle(480), " 480");
     EXPECT_EQ(SignedWidthSingle(0.5f), " .5");
     EXPECT_EQ(SignedWidthSingle(-0.25f), "-.25");

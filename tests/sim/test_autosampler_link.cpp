@@ -149,6 +149,38 @@ TEST_F(AutosamplerLinkTest, PlacesOutsideTheArmsTravelAreRefused)
     EXPECT_TRUE(dev->Violations().isEmpty());
 }
 
+// The arm reads coordinates in plain decimal only: no exponent, no blank,
+// whatever the size of the number.
+TEST(MoveCommandTest, CoordinatesAreWrittenInPlainDecimal)
+{
+    const struct {
+        float x, y;
+        const char* command;
+    } cases[] = {
+        {152.5f, 40, "SETM ABSPOS=152.5,40"},
+        {302, 181, "SETM ABSPOS=302,181"},
+        {0, 0, "SETM ABSPOS=0,0"},
+        {1e-6f, 40, "SETM ABSPOS=0.000001,40"},
+        {40, 2.5e-7f, "SETM ABSPOS=40,0.00000025"},
+        {1.25e-5f, 0.00001f, "SETM ABSPOS=0.0000125,0.00001"},
+        {0.1f, 301.75f, "SETM ABSPOS=0.1,301.75"},
+        {1.0f / 3.0f, 100.0f / 3.0f, "SETM ABSPOS=0.3333333,33.33333"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KOB1::MoveCommand(c.x, c.y), QString::fromLatin1(c.command)) << c.command;
+}
+
+TEST_F(AutosamplerLinkTest, ATinyCoordinateReachesTheArm)
+{
+    Bring();
+    KOB1::TrayGeometry[7] = {0.000001f, 40, 7};
+    KOB1::CurPosition = -1;
+    EXPECT_TRUE(KOB1::MoveToPosition(7));
+    EXPECT_EQ(Sent(), QList<QByteArray>{"SETM ABSPOS=0.000001,40"});
+    EXPECT_EQ(dev->Snapshot().moves, 1);
+    EXPECT_TRUE(dev->Violations().isEmpty());
+}
+
 TEST_F(AutosamplerLinkTest, ProbeHeightsAreSentAsDifferences)
 {
     Bring();
