@@ -128,6 +128,10 @@ bool AirDry(Integer seconds)
 bool DisposeOfSample(Integer disposition, const QString& sampleType)
 {
     const AutosamplerSettings& a = Settings();
+    // The emptying's speed first: a thrown-away sample is not taken to the
+    // rinse station for a pump move that cannot be sent.
+    if (!SpeedOK(a.DispenseSpeed))
+        return false;
     if (sampleType == QLatin1String("Sample") && disposition == 2)
         return PumpMove(1, 0) && SetProbeHeight(a.ProbeHeight[3]);
     return MoveToPosition(0) && SetProbeHeight(a.ProbeHeight[1]) && PumpMove(1, 0);

@@ -337,6 +337,22 @@ INSTANTIATE_TEST_SUITE_P(
         OperandCase{"DispenseSpeedEmpty", [](AutosamplerSettings& a) { a.DispenseSpeed = -1; },
                     [] { return KOB1::PumpMove(1, 0); },
                     "The pump speed code -1 is outside 0 - 40; nothing was sent to the dilutor."},
+        // A disposal neither moves the arm nor the probe for an emptying that
+        // cannot be sent (no arm is on the line: any arm command would fail).
+        OperandCase{"DisposalAtTheRinse",
+                    [](AutosamplerSettings& a) {
+                        a.DispenseSpeed = 41;
+                        KOB1::CurPosition = 5;
+                    },
+                    [] { return KOB1::DisposeOfSample(1, QStringLiteral("Sample")); },
+                    "The pump speed code 41 is outside 0 - 40; nothing was sent to the dilutor."},
+        OperandCase{"DisposalIntoTheTube",
+                    [](AutosamplerSettings& a) {
+                        a.DispenseSpeed = -1;
+                        KOB1::CurProbeHeight = 20;
+                    },
+                    [] { return KOB1::DisposeOfSample(2, QStringLiteral("Sample")); },
+                    "The pump speed code -1 is outside 0 - 40; nothing was sent to the dilutor."},
         OperandCase{"MoveKind3", Keep, [] { return KOB1::PumpMove(3, 0); },
                     "Pump move kind 3 is neither 1 nor 2; nothing was sent to the dilutor."},
         // 11000 ul on the 10 ml syringe are 3300 steps: not even the valve moves.
