@@ -145,6 +145,17 @@ bool MoveArmTo(float x, float y)
     return done;
 }
 
+void TrayPlace(Integer position, Single& x, Single& y)
+{
+    if (position < 0 || position > MaxTrayPos)
+        return;
+    const TrayPosition& tray = TrayGeometry[size_t(position)];
+    x = Single(XOffset.toDouble() + double(tray.X));
+    y = Single(YOffset.toDouble() + double(tray.Y));
+    if (x > MaxArmX)
+        x = MaxArmX;
+}
+
 bool MoveToPosition(Integer position)
 {
     if (position == -1) {
@@ -160,11 +171,9 @@ bool MoveToPosition(Integer position)
     }
     if (position < 0 || position > MaxTrayPos)
         return false;
-    const TrayPosition& tray = TrayGeometry[size_t(position)];
-    Single x = Single(XOffset.toDouble() + double(tray.X));
-    const Single y = Single(YOffset.toDouble() + double(tray.Y));
-    if (x > MaxArmX)
-        x = MaxArmX;
+    Single x = 0;
+    Single y = 0;
+    TrayPlace(position, x, y);
     // The arm refuses a place outside its travel, and the "Status" after its
     // refusal would count the move as done.
     if (!(x >= 0 && y >= 0 && y <= MaxArmY)) {

@@ -51,6 +51,10 @@ bool QueryAutosamplerStatus();
 // (unknown), so that the next move is sent whatever it aims at.
 bool MoveToPosition(Integer position);
 
+// Where MoveToPosition sends the arm for tray position 0..500: the
+// offsets added, X capped at 302 (x and y are untouched for another one).
+void TrayPlace(Integer position, kobrix::Single& x, kobrix::Single& y);
+
 // Brings the probe to a depth 0..146 (0 = fully up) with "SET DOWN=" or
 // "SET UP=" and the difference from CurProbeHeight; equal heights send
 // nothing. A depth outside 0..146 is refused with a box ("KOBRIX ERROR") and

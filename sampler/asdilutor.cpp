@@ -435,7 +435,17 @@ void ASDILUTOR::Form_Activate()
 
 void ASDILUTOR::Form_Deactivate()
 {
+    using namespace KOB1;
     ArmAction action(armDepth, armFailed_);
+    // A jog or a typed move keeps CurPosition but may have taken the arm off
+    // it (off the rinse station too): the rinse move then goes out.
+    if (CurPosition >= 0) {
+        Single x = 0;
+        Single y = 0;
+        TrayPlace(CurPosition, x, y);
+        if (x != CurX || y != CurY)
+            CurPosition = -1;
+    }
     ArmMove(0);
 }
 

@@ -1,6 +1,7 @@
 // The autosampler dialog against the arm simulator: what its activation,
 // deactivation, options, jogs, typed coordinates, "Move" and "Locate" send,
 // and what the settings boxes and the check boxes show.
+#include <functional>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -122,6 +123,43 @@ TEST_F(ASDilutorTest, LeavingSendsTheArmToTheRinseAndComingBackToTheStartingTube
     d.ShowModeless();
     // The boxes still show the tube: only the move itself goes out.
     EXPECT_EQ(Taken(), QByteArray("SETM ABSPOS=152.5,40\r"));
+}
+
+// Leaving always sends the arm to the rinse station, also when a jog or a
+// typed move took it off the rinse station it was last sent to; an arm that
+// the coordinate boxes brought back is not sent again.
+TEST_F(ASDilutorTest, LeavingAfterAJogOrATypedMoveSendsTheArmToTheRinse)
+{
+    BringArm();
+    ASDILUTOR& d = Open();
+    OtherChild& other = Forms::Get<OtherChild>();
+    const struct {
+        const char* name;
+        std::function<void()> away;
+        QByteArray sent;  // by the way away, then by leaving
+    } cases[] = {
+        {"Jog", [&] { emit d.RightArrow->Click(); }, Times("SETM ABSPOS=20,20", 2) + "SETM ABSPOS=10,20\r"},
+        {"TypedX", [&] { d.XPos->setText(QStringLiteral("50")); }, "SETM ABSPOS=50,20\rSETM ABSPOS=10,20\r"},
+        {"TypedY", [&] { d.YPos->setText(QStringLiteral("20.5")); }, "SETM ABSPOS=10,20.5\rSETM ABSPOS=10,20\r"},
+        {"JogAndBack",
+         [&] {
+             emit d.DownArrow->Click();
+             d.Height_grp->Button(4)->click();  // "Rinse": the boxes bring the arm back
+         },
+         Times("SETM ABSPOS=10,30", 2) + "SETM ABSPOS=10,20\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.ShowModeless();
+        d.Height_grp->Button(4)->click();  // "Rinse" of the positioning panel
+        ASSERT_EQ(KOB1::CurPosition, 0);
+        Taken();
+        c.away();
+        other.ShowModeless();
+        EXPECT_EQ(Taken(), c.sent);
+        EXPECT_EQ(KOB1::CurPosition, 0);
+    }
+    EXPECT_EQ(sys.beeps, 0);
 }
 
 // A stored value the boxes reject is reported when the dialog shows it.
