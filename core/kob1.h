@@ -106,6 +106,7 @@ struct State {
     kobrix::Integer AirSteps{};
     kobrix::Integer SelHeight{};
     kobrix::Integer GoToTube{};
+    kobrix::Flag PositionsVerified{};  // cleared each time the dialog is filled
     QVariant SelKind{};
     QVariant ChosenTrayFile{};
 
@@ -215,6 +216,7 @@ inline auto& BackFlowSteps = TheState.BackFlowSteps;
 inline auto& AirSteps = TheState.AirSteps;
 inline auto& SelHeight = TheState.SelHeight;
 inline auto& GoToTube = TheState.GoToTube;
+inline auto& PositionsVerified = TheState.PositionsVerified;
 inline auto& SelKind = TheState.SelKind;
 inline auto& ChosenTrayFile = TheState.ChosenTrayFile;
 

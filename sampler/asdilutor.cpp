@@ -510,8 +510,7 @@ void ASDILUTOR::SetControlsFromSettings()
     for (int i : {3, 2, 1, 9, 10})
         THeight[size_t(i)]->setText(PlainInt(a.ProbeHeight[size_t(i)]));
     IncrementInfo->hide();
-    // PositionsVerified belongs to the "Verify Positions" button, which the
-    // working dialog does not have.
+    PositionsVerified = False;
     XPos->setText(PlainSingle(CurX));
     YPos->setText(PlainSingle(CurY));
     SelectAllText(SampleVolume);

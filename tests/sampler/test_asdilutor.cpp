@@ -69,7 +69,9 @@ class ASDilutorTest : public TubeTest {
 TEST_F(ASDilutorTest, ActivationMovesToTheStartingTubeAndShowsTheSettings)
 {
     BringArm();
+    KOB1::PositionsVerified = True;
     ASDILUTOR& d = Open();
+    EXPECT_EQ(KOB1::PositionsVerified, False);
     // The move, then each coordinate box that changed sends it again.
     EXPECT_EQ(Taken(), Times("SETM ABSPOS=152.5,40", 3));
     EXPECT_EQ(KOB1::CurPosition, 5);
