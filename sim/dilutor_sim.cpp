@@ -8,6 +8,7 @@ namespace {
 
 constexpr unsigned char kBusy = 0x40;
 constexpr unsigned char kReady = 0x60;
+constexpr unsigned char kCommandOverflow = 15;
 constexpr int kInvalidCommand = 2;
 constexpr int kInvalidOperand = 3;
 constexpr int kNotInitialised = 7;
@@ -261,6 +262,13 @@ void DilutorSimulator::FrameDone()
     if (query) {
         const bool busy = now < (device == 1 ? pumpBusyUntil_ : valveBusyUntil_);
         status = (busy ? kBusy : kReady) | (device == 1 ? pump_.error : valve_.error);
+    } else if (now < (device == 1 ? pumpBusyUntil_ : valveBusyUntil_)) {
+        // The device takes no command while it moves: refused with its
+        // overflow error, the motion going on.
+        Violation(QStringLiteral("command while busy: \"%1\" to device %2")
+                      .arg(QString::fromLatin1(f.command))
+                      .arg(device));
+        status = kBusy | kCommandOverflow;
     } else {
         double seconds = 0;
         status = device == 1 ? RunPump(f.command, seconds) : RunValve(f.command, seconds);

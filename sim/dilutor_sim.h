@@ -4,8 +4,10 @@
 //   0xFF, STX, address, sequence, command text, ETX, XOR of STX .. ETX
 // each answered by a frame 0xFF, STX, "0", status, ETX, checksum. The status
 // byte is 0x40 busy or 0x60 ready, plus an error code (2 invalid command,
-// 3 invalid operand, 7 not initialised). A motion command is answered busy;
-// the query "Q" is answered ready only once the motion time has passed.
+// 3 invalid operand, 7 not initialised, 15 command while busy). A motion
+// command is answered busy; the query "Q" is answered ready only once the
+// motion time has passed. A command that comes while its device is still
+// moving is refused (busy with error 15, the motion going on) and noted.
 //
 // Pump commands: Z (initialise), I / O / B (input, output, bypass valve),
 // S n (speed code 0..40), P n (pick up), D n (dispense), A n (absolute

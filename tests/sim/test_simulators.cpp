@@ -178,6 +178,37 @@ TEST_F(SimulatorTest, DilutorAnswersGoodFramesOnly)
     EXPECT_EQ(Take(6), QByteArray::fromHex("FF0230600351"));
 }
 
+// A command to a device that is still moving is refused with error 15 and
+// noted; the motion goes on and the device answers its queries busy.
+TEST_F(SimulatorTest, DilutorRefusesACommandWhileBusy)
+{
+    const auto frame = [](const QByteArray& text) {
+        const QByteArray body = QByteArray("\x02" "11") + text + char(0x03);
+        return QByteArray(1, char(0xFF)) + body + char(DilutorSimulator::Checksum(body));
+    };
+    const auto reply = [](unsigned char status) {
+        const QByteArray body = QByteArray("\x02" "0") + char(status) + char(0x03);
+        return QByteArray(1, char(0xFF)) + body + char(DilutorSimulator::Checksum(body));
+    };
+    DilutorSimulator dev(TestOptions());
+    Bring(dev, 3);
+    OpenPort(3);
+    line.Output(frame("ZR"));
+    ASSERT_EQ(Take(6), reply(0x40));
+    ASSERT_TRUE(WaitUntil([&] {
+        line.Output(frame("Q"));
+        return Take(6) == reply(0x60);
+    }));
+    // The slowest full stroke: minutes of device time.
+    line.Output(frame("IS40A3000R"));
+    EXPECT_EQ(Take(6), reply(0x40));
+    line.Output(frame("IS10A0R"));
+    EXPECT_EQ(Take(6), reply(0x4F));
+    line.Output(frame("Q"));
+    EXPECT_EQ(Take(6), reply(0x40));
+    EXPECT_EQ(dev.Violations(), QStringList{QStringLiteral("command while busy: \"IS10A0R\" to device 1")});
+}
+
 TEST_F(SimulatorTest, ADeviceCanRunInItsOwnProcess)
 {
     LS50Simulator dev(LS50Simulator::LS50, TestOptions());
