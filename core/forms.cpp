@@ -33,16 +33,6 @@ namespace kobrix {
 
 namespace {
 
-void DefaultModalRunner(Form& form)
-{
-    if (!form.IsShown())
-        return;
-    QEventLoop loop;
-    QObject::connect(&form, &Form::Closed, &loop, &QEventLoop::quit);
-    QObject::connect(&form, &QObject::destroyed, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::DialogExec);
-}
-
 // Sees every key before the focused control does, for the windows that
 // preview keys.
 class KeyPreviewFilter : public QObject {
@@ -199,6 +189,7 @@ class FormsCore {
     static inline QList<Form*> shownOrder;  // shown MDI children, most recent last
     static inline int internal = 0;         // > 0 while the layer moves windows itself
     static inline Forms::ModalRunner runner;
+    static inline Forms::ModalRunner baseRunner;  // empty: RunModalLoop
     static inline KeyPreviewFilter* keyFilter = nullptr;
 
     struct Internal {
@@ -414,6 +405,23 @@ ModalRunner SetModalRunner(ModalRunner runner)
     return previous;
 }
 
+ModalRunner SetBaseModalRunner(ModalRunner runner)
+{
+    ModalRunner previous = std::move(FormsCore::baseRunner);
+    FormsCore::baseRunner = std::move(runner);
+    return previous;
+}
+
+void RunModalLoop(Form& form)
+{
+    if (!form.IsShown())
+        return;
+    QEventLoop loop;
+    QObject::connect(&form, &Form::Closed, &loop, &QEventLoop::quit);
+    QObject::connect(&form, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::DialogExec);
+}
+
 Form* ActiveChild() { return FormsCore::active; }
 
 QList<Form*> LoadedForms()
@@ -579,7 +587,9 @@ void Form::ShowModal()
     ++modalDepth_;
     Form_Activate();
     if (self && self->loaded_ && self->IsShown()) {
-        Forms::ModalRunner run = FormsCore::runner ? FormsCore::runner : Forms::ModalRunner(DefaultModalRunner);
+        Forms::ModalRunner run = FormsCore::runner       ? FormsCore::runner
+                                 : FormsCore::baseRunner ? FormsCore::baseRunner
+                                                         : Forms::ModalRunner(Forms::RunModalLoop);
         run(*this);
     }
     if (self && self->loaded_ && self->IsShown())

@@ -69,6 +69,9 @@
 //   the runner that opens another modal window calls the runner again before
 //   it returns). A window still shown when the runner returns is hidden. The
 //   guard puts the previous runner back; Forms::SetModalRunner sets one.
+//   Without an installed runner the base runner serves: the event loop
+//   (Forms::RunModalLoop) unless Forms::SetBaseModalRunner chose another
+//   (the test programs make it fail the test at once).
 //
 // ACTIVATION (MDI children)
 //   The layer keeps the active MDI child itself. Form_Deactivate of the old
@@ -255,6 +258,13 @@ template <class T> void Unload();
 // returns the previous one.
 ModalRunner SetModalRunner(ModalRunner runner);
 
+// The runner used while none is installed (an empty one means
+// RunModalLoop); returns the previous one. DestroyAll keeps it.
+ModalRunner SetBaseModalRunner(ModalRunner runner);
+// The layer's own modal wait: runs events until the window is hidden or
+// unloaded.
+void RunModalLoop(Form& form);
+
 // Restores the modal runner it found when it goes out of scope.
 class ModalRunnerGuard {
   public:
@@ -272,7 +282,7 @@ Form* ActiveChild();
 // Every loaded window, in the order they were loaded.
 QList<Form*> LoadedForms();
 // Tests: deletes every window and MAIN at once, without running handlers,
-// and puts the default modal runner back.
+// and removes the installed modal runner (the base runner stays).
 void DestroyAll();
 
 namespace detail {

@@ -1,6 +1,7 @@
 // The forms layer: default instances, load and unload, the modal runner, the
 // activation rule of MDI children, menus and shortcuts of the active child,
 // key preview, and handlers raised by values written from code.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -50,6 +51,19 @@ void BoundModalWait(Form& w)
         emit w.Closed();
     });
 }
+
+// The layer's own modal loop in place of the tests' failing base runner,
+// for the tests of that loop.
+class LayerModalLoop {
+  public:
+    LayerModalLoop() : previous_(Forms::SetBaseModalRunner({})) {}
+    ~LayerModalLoop() { Forms::SetBaseModalRunner(std::move(previous_)); }
+    LayerModalLoop(const LayerModalLoop&) = delete;
+    LayerModalLoop& operator=(const LayerModalLoop&) = delete;
+
+  private:
+    Forms::ModalRunner previous_;
+};
 
 class Dialog : public Form {
   public:
@@ -268,6 +282,7 @@ TEST_F(FormsTest, AWindowTheRunnerLeavesOpenIsHiddenWhenShowModalReturns)
 
 TEST_F(FormsTest, TheDefaultRunnerWaitsUntilTheWindowIsClosed)
 {
+    LayerModalLoop loop;
     Dialog& d = Forms::Get<Dialog>();
     // The analyst's click arrives while the modal loop runs.
     QTimer::singleShot(0, &d, [&d] { d.OK->click(); });
@@ -275,6 +290,27 @@ TEST_F(FormsTest, TheDefaultRunnerWaitsUntilTheWindowIsClosed)
     d.ShowModal();
     EXPECT_FALSE(Forms::IsLoaded<Dialog>());
     EXPECT_TRUE(Take().contains("OK_Click"));
+}
+
+// In the test programs nothing may wait for a person: a modal window shown
+// without a runner, and every box or dialog asked of the platform while no
+// scripted platform is installed, fail the test at once and return.
+TEST(TestDefaults, NothingWaitsForAPersonInATest)
+{
+    {
+        Dialog& d = Forms::Get<Dialog>();
+        EXPECT_NONFATAL_FAILURE(d.ShowModal(), "shown without a modal runner");
+        EXPECT_FALSE(d.IsShown());
+        Forms::DestroyAll();
+    }
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(Sys().MsgBox(QStringLiteral("Sure?"), vbYesNo, QStringLiteral("KOBRIX")), vbNo),
+                            "a message box without a scripted platform");
+    EXPECT_NONFATAL_FAILURE(Sys().InputBox(QStringLiteral("Name"), QStringLiteral("KOBRIX"), QString()),
+                            "an input box without a scripted platform");
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(Sys().FileDialog(FileDialogRequest{}), QString()),
+                            "a file dialog without a scripted platform");
+    EXPECT_NONFATAL_FAILURE(Sys().PrintLine(QStringLiteral("line")), "a printed line");
+    EXPECT_NONFATAL_FAILURE(EXPECT_THROW(Sys().EndProgram(), test::ProgramEnded), "the program ended");
 }
 
 TEST_F(FormsTest, ModalWindowsNestAndTheRunnerServesEachInTurn)
@@ -320,6 +356,7 @@ TEST_F(FormsTest, TheProgramEndingInsideAModalWindowLeavesTheLayerConsistent)
 
 TEST_F(FormsTest, HidingAModalWindowEndsTheWaitAndKeepsItsState)
 {
+    LayerModalLoop loop;
     Dialog& d = Forms::Get<Dialog>();
     QObject::connect(d.Other, &QPushButton::clicked, &d, [&d] { d.Hide(); });
     QTimer::singleShot(0, &d, [&d] {
