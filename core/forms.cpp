@@ -266,21 +266,14 @@ class FormsCore {
             MAIN& shell = MAIN::Instance();
             auto* sub = new QMdiSubWindow;
             sub->setAttribute(Qt::WA_DeleteOnClose, false);
-            // The frame's Close keeps only the MDI key Ctrl+F4: the desktop's
-            // Close keys (Ctrl+W here) belong to the windows' own menus
-            // ("Run &Watercell") and must never close a window.
-            // The frame's Close carries the platform's Close keys, which
-            // under X are Ctrl+W alone.
+            // No key closes a frame, whatever the desktop's Close keys are
+            // (Ctrl+W on X11, Ctrl+F4 elsewhere): those keys belong to the
+            // windows' own menus ("Run &Watercell"), and a child closed by a
+            // key would end the program without its questions. The close
+            // box stays.
             if (QMenu* system = sub->systemMenu()) {
-                const QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
-                for (QAction* a : system->actions()) {
-                    const QList<QKeySequence> keys = a->shortcuts();
-                    bool close = keys.contains(QKeySequence(Qt::CTRL | Qt::Key_F4));
-                    for (const QKeySequence& k : closeKeys)
-                        close = close || keys.contains(k);
-                    if (close)
-                        a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F4)});
-                }
+                for (QAction* a : system->actions())
+                    a->setShortcuts({});
             }
             const bool sized = form.testAttribute(Qt::WA_Resized);
             const QSize client = form.size();

@@ -85,6 +85,10 @@ MAIN::MAIN()
     mdiArea_ = new QMdiArea(this);
     mdiArea_->setObjectName(QStringLiteral("MdiArea"));
     setCentralWidget(mdiArea_);
+    // A child larger than the shell can be scrolled into view: a small
+    // shell must not hide the method screen's buttons.
+    mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The bar is there from the start so that the client area keeps its size
     // while the active child's menus come and go.
     menuBar()->setNativeMenuBar(false);

@@ -4,11 +4,13 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -327,9 +329,10 @@ TEST_F(KobTest, MenuBarCaptionsShortcutsAndStartStates)
 
 TEST_F(KobTest, CtrlWRunsTheWatercellItemAndNeverClosesTheWindow)
 {
-    // The window frame's Close must not take Ctrl+W from "Run &Watercell":
-    // on the idle screen the item runs, on the method screen (item locked)
-    // the key does nothing, and Ctrl+F4 is still the frame's Close key.
+    // No close key of the desktop (Ctrl+W on X11, Ctrl+F4 elsewhere) may
+    // close the window frame: on the idle screen Ctrl+W runs "Run
+    // &Watercell", on the method screen (item locked) the key does nothing,
+    // and Ctrl+F4 closes nothing either.
     KOB& kob = StartReady();
     int watercell = 0;
     QObject::connect(kob.Watercell, &QAction::triggered, [&watercell] { ++watercell; });
@@ -339,17 +342,48 @@ TEST_F(KobTest, CtrlWRunsTheWatercellItemAndNeverClosesTheWindow)
 
     kob.mnuNewItem_Click(1);
     ASSERT_FALSE(kob.Watercell->isEnabled());
-    EXPECT_NO_THROW(QTest::keyClick(&MAIN::Instance(), Qt::Key_W, Qt::ControlModifier));
-    EXPECT_EQ(watercell, 1);
-    EXPECT_TRUE(kob.IsShown());
-    EXPECT_TRUE(Visible(kob.IDFrame));
+    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)}) {
+        SCOPED_TRACE(key.toString().toStdString());
+        EXPECT_NO_THROW(QTest::keySequence(&MAIN::Instance(), key));
+        EXPECT_NO_THROW(QTest::keySequence(kob.Op_Box, key));
+        Settle();
+        EXPECT_EQ(watercell, 1);
+        ASSERT_TRUE(Forms::IsLoaded<KOB>());
+        EXPECT_TRUE(kob.IsShown());
+        EXPECT_TRUE(Visible(kob.IDFrame));
+    }
 
     auto* frame = qobject_cast<QMdiSubWindow*>(kob.parentWidget());
     ASSERT_NE(frame, nullptr);
-    QList<QKeySequence> closeKeys;
+    QList<QKeySequence> frameKeys;
     for (QAction* a : frame->systemMenu()->actions())
-        closeKeys += a->shortcuts();
-    EXPECT_EQ(closeKeys, QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_F4)});
+        frameKeys += a->shortcuts();
+    EXPECT_TRUE(frameKeys.isEmpty());
+}
+
+TEST_F(KobTest, ASmallShellScrollsTheMethodScreenIntoView)
+{
+    KOB& kob = StartReady();
+    kob.mnuNewItem_Click(1);
+    MAIN& shell = MAIN::Instance();
+    shell.resize(320, 240);
+    Settle();
+    QMdiArea* area = shell.MdiArea();
+    ASSERT_GT(kob.SubWindow()->width(), area->viewport()->width());
+    ASSERT_GT(kob.SubWindow()->height(), area->viewport()->height());
+    QScrollBar* across = area->horizontalScrollBar();
+    QScrollBar* down = area->verticalScrollBar();
+    EXPECT_TRUE(across->isVisible());
+    EXPECT_TRUE(down->isVisible());
+    // Scrolled to its far corner, the buttons of the screen are in view.
+    across->setValue(across->maximum());
+    down->setValue(down->maximum());
+    Settle();
+    for (QPushButton* button : {kob.Save, kob.Cancel}) {
+        SCOPED_TRACE(button->text().toStdString());
+        const QRect shown(button->mapTo(area->viewport(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(area->viewport()->rect().contains(shown));
+    }
 }
 
 TEST_F(KobTest, ControlsVisibleSwitchesTheThreeScreens)
