@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <type_traits>
@@ -440,7 +441,17 @@ QString DefaultMethodPath()
     QString dir = KOB1::Prefs.MethodsDir;
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
-    return dir + QStringLiteral("default.mth");
+    const QString name = QStringLiteral("default.mth");
+    // The Save-As dialog may have written it as "default.MTH": any letter
+    // case is the new-method file. The name as written wins, else the first
+    // in name order.
+    if (!KOB1::Prefs.MethodsDir.isEmpty() && !QFileInfo(dir + name).exists()) {
+        const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+        for (const QString& entry : entries)
+            if (entry.compare(name, Qt::CaseInsensitive) == 0)
+                return dir + entry;
+    }
+    return dir + name;
 }
 
 DefaultMethodSource LoadDefaultMethod()

@@ -107,7 +107,9 @@ QString ResolveMethodPath(const QString& path);
 // their own steps (FileMethod = CurMethod, captions, ShowMethodValues ...).
 bool ReadMethodFile(const QString& path);
 
-// The path of the new-method file: Prefs.MethodsDir & "/default.mth".
+// The path of the new-method file: Prefs.MethodsDir & "/default.mth", or the
+// file of that name in another letter case ("default.MTH") when only such a
+// one is there.
 QString DefaultMethodPath();
 
 enum class DefaultMethodSource {

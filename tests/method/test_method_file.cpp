@@ -715,6 +715,39 @@ TEST_F(MethodFileTest, NewMethodReadsDefaultMth)
     EXPECT_EQ(KOB1::CurMethod.MethodFileName, dir.File(QStringLiteral("default.mth")));
 }
 
+TEST_F(MethodFileTest, TheNewMethodFileIsFoundInAnyLetterCase)
+{
+    struct Case {
+        const char* what;
+        QStringList files;  // in the METHODS folder
+        const char* chosen;  // "" for the built-in method
+    } cases[] = {
+        {"written by the Save-As dialog", {QStringLiteral("default.MTH")}, "default.MTH"},
+        {"capitals", {QStringLiteral("DEFAULT.MTH")}, "DEFAULT.MTH"},
+        {"the name as written wins", {QStringLiteral("Default.mth"), QStringLiteral("default.mth")}, "default.mth"},
+        {"first in name order", {QStringLiteral("default.mtH"), QStringLiteral("Default.Mth")}, "Default.Mth"},
+        {"another name", {QStringLiteral("default.mth.bak"), QStringLiteral("mydefault.mth")}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder methods;
+        KOB1::Prefs.MethodsDir = methods.Path();
+        for (const QString& f : c.files)
+            WriteBytes(methods.File(f), Fixture(QStringLiteral("methods/synch_cuvette.mth")));
+        KOB1::CurMethod = MethodRecord{};
+        const QString chosen = QString::fromLatin1(c.chosen);
+        if (chosen.isEmpty()) {
+            EXPECT_EQ(DefaultMethodPath(), methods.File(QStringLiteral("default.mth")));
+            EXPECT_EQ(LoadDefaultMethod(), DefaultMethodSource::BuiltIn);
+            continue;
+        }
+        EXPECT_EQ(DefaultMethodPath(), methods.File(chosen));
+        ASSERT_EQ(LoadDefaultMethod(), DefaultMethodSource::DefaultFile);
+        EXPECT_EQ(KOB1::CurMethod.MethodFileName, methods.File(chosen));
+        EXPECT_EQ(KOB1::CurMethod.ScanSpeed, -240);
+    }
+}
+
 TEST_F(MethodFileTest, AFileThatCannotBeOpenedIsReported)
 {
     ScriptedPlatform sys;
