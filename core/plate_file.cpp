@@ -1,6 +1,5 @@
 #include "core/plate_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include "core/filesel.h"
@@ -20,23 +19,13 @@ QString Subject(const QString& path) { return QStringLiteral("The plate descript
 // The file's bytes; false with the reason in `error`.
 bool ReadFileBytes(const QString& path, QByteArray& bytes, QString& error)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) {
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
         error = Subject(path) + QStringLiteral(" does not exist.");
         return false;
     }
-    if (!info.isFile()) {  // a folder, a FIFO or a device: never opened
-        error = Subject(path) + QStringLiteral(" cannot be read: it is not a file.");
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = Subject(path) + QStringLiteral(" cannot be read: ") + file.errorString();
-        return false;
-    }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = Subject(path) + QStringLiteral(" cannot be read: ") + file.errorString();
+    QString why;
+    if (!ReadSmallTextFile(path, bytes, why)) {  // a folder, FIFO or device is never opened
+        error = Subject(path) + QStringLiteral(" cannot be read: ") + why + QStringLiteral(".");
         return false;
     }
     if (bytes.startsWith("\xEF\xBB\xBF"))  // a byte-order mark some editors write
@@ -84,7 +73,7 @@ bool ReadPlateDescription(const QString& path, TrayTable& table, Integer& maxTub
             bool ok = ParseNumber(field, number);
             if (!ok) {
                 error = Subject(path) + QStringLiteral(" cannot be used: line ") + QString::number(lineNo) +
-                        QStringLiteral(" holds \"") + field.trimmed() +
+                        QStringLiteral(" holds \"") + CutForBox(field.trimmed()) +
                         QStringLiteral("\", which is not a number.");
                 return false;
             }
@@ -96,7 +85,7 @@ bool ReadPlateDescription(const QString& path, TrayTable& table, Integer& maxTub
                 ok = ToInteger(number, pos.TubeNumber);
             if (!ok) {
                 error = Subject(path) + QStringLiteral(" cannot be used: line ") + QString::number(lineNo) +
-                        QStringLiteral(" holds \"") + field.trimmed() +
+                        QStringLiteral(" holds \"") + CutForBox(field.trimmed()) +
                         QStringLiteral("\", which is out of range.");
                 return false;
             }

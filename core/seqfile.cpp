@@ -31,17 +31,65 @@ bool ReadTextLines(const QString& path, QStringList& lines, QString& error)
     return true;
 }
 
+bool ReadSmallTextFile(const QString& path, QByteArray& bytes, QString& error)
+{
+    bytes.clear();
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        error = QStringLiteral("it does not exist");
+        return false;
+    }
+    // Opening a FIFO waits for a writer and a device may never end: only a
+    // plain file (or a link to one) is opened at all.
+    if (!info.isFile()) {
+        error = QStringLiteral("it is not a file");
+        return false;
+    }
+    const QString tooLarge = QStringLiteral("it is larger than 1 MiB");
+    if (info.size() > MaxTextFileBytes) {
+        error = tooLarge;
+        return false;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = f.errorString();
+        return false;
+    }
+    if (f.isSequential()) {  // replaced by something else since it was looked at
+        error = QStringLiteral("it is not a file");
+        return false;
+    }
+    bytes = f.read(MaxTextFileBytes + 1);  // a file that grew is refused too
+    if (f.error() != QFileDevice::NoError) {
+        error = f.errorString();
+        bytes.clear();
+        return false;
+    }
+    if (bytes.size() > MaxTextFileBytes) {
+        error = tooLarge;
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+QString CutForBox(const QString& text)
+{
+    constexpr int kMax = 80;
+    if (text.size() <= kMax)
+        return text;
+    int cut = kMax;
+    if (text.at(cut - 1).isHighSurrogate())  // never half a character
+        --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+
 bool SeqInput::Open(const QString& path)
 {
     Close();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    error_.clear();
+    if (!ReadSmallTextFile(path, data_, error_))
         return false;
-    data_ = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        data_.clear();
-        return false;
-    }
     open_ = true;
     return true;
 }
@@ -60,7 +108,7 @@ void SeqInput::Close()
     open_ = false;
 }
 
-bool SeqInput::AtLineEnd(int p) const { return data_[p] == '\r' || data_[p] == '\n'; }
+bool SeqInput::AtLineEnd(qsizetype p) const { return data_[p] == '\r' || data_[p] == '\n'; }
 
 void SeqInput::SkipLineEnd()
 {
@@ -76,7 +124,7 @@ bool SeqInput::LineInput(QString& line)
 {
     if (AtEnd())
         return false;
-    const int start = pos_;
+    const qsizetype start = pos_;
     while (pos_ < data_.size() && !AtLineEnd(pos_))
         ++pos_;
     line = QString::fromUtf8(data_.constData() + start, pos_ - start);

@@ -122,6 +122,8 @@ class MethodReader {
             field = v;
         return ok;
     }
+    // The failure report quoting the last line read as text.
+    bool FailAtLast() { return Failure(CutForBox(last_)); }
     bool FixedSection();
     bool SynchSection();
     bool AutosamplerSection();
@@ -161,7 +163,7 @@ bool MethodReader::FixedSection()
         Single wl[4] = {};
         Integer idx = 0;
         if (!ParseColorRow(line, wl, idx))
-            return Failure(line);
+            return Failure(CutForBox(line));
         m_.Colors.ExWl[i] = wl[0];
         m_.Colors.EmWl[i] = wl[1];
         m_.Colors.ExSl[i] = wl[2];
@@ -176,7 +178,7 @@ bool MethodReader::SynchSection()
     for (Single* field : {&m_.SynchExSl, &m_.SynchEmSl, &m_.LowerLimit, &m_.UpperLimit,
                           &m_.MonochromatorOffset, &m_.ScanDataInterval})
         if (!Number(*field))
-            return Failure(last_);
+            return FailAtLast();
     return true;
 }
 
@@ -189,12 +191,12 @@ bool MethodReader::AutosamplerSection()
          {&a.SampleVolume, &a.AirVolume, &a.BackFlowVolume, &a.FillSpeed, &a.DispenseSpeed, &a.FillSpeedFlush,
           &a.DispenseSpeedFlush, &a.FlushTime, &a.AirDryTime, &a.SyringeVolume})
         if (!Number(*field))
-            return Failure(last_);
+            return FailAtLast();
     if (!Text(v))
-        return Failure(last_);
+        return FailAtLast();
     a.Resolution = v == QLatin1String("Fine") ? 2 : 1;
     if (!Number(a.StartingTube) || !Number(a.EndingTube))
-        return Failure(last_);
+        return FailAtLast();
 
     // The check boxes' click handlers set the flag from the box: -1 ticked.
     auto flagLine = [&](Flag& flag, void (AutosamplerControls::*set)(bool)) {
@@ -209,26 +211,26 @@ bool MethodReader::AutosamplerSection()
         }
     };
     if (!Text(v))
-        return Failure(last_);
+        return FailAtLast();
     flagLine(a.HasStandard, &AutosamplerControls::SetStandardBox);
     if (!Number(a.StandardTube) || !Number(a.StandardFreq))
-        return Failure(last_);
+        return FailAtLast();
     if (!Text(v))
-        return Failure(last_);
+        return FailAtLast();
     flagLine(a.HasBlank, &AutosamplerControls::SetBlankBox);
     if (!Number(a.BlankTube) || !Number(a.BlankFreq))
-        return Failure(last_);
+        return FailAtLast();
     if (!Text(v))
-        return Failure(last_);
+        return FailAtLast();
     a.SampleDisposition = v == QLatin1String("Save") ? 2 : 1;
     for (int h : {1, 2, 3, 9, 10})
         if (!Number(a.ProbeHeight[h]))
-            return Failure(last_);
+            return FailAtLast();
     if (!Text(v))
-        return Failure(last_);
+        return FailAtLast();
     a.TrayGeometryFile = v;
     if (!Number(a.PumpDirection))
-        return Failure(last_);
+        return FailAtLast();
     return true;
 }
 
@@ -238,41 +240,41 @@ bool MethodReader::Read()
     // Lines 2 to 4: "False" is false, any other text true.
     for (Flag* flag : {&m_.Fixed, &m_.Synch, &m_.Spillover}) {
         if (!Text(v))
-            return Failure(last_);
+            return FailAtLast();
         *flag = v == kFalse ? False : True;
     }
     Integer colors = 0;
     if (!Number(colors))
-        return Failure(last_);
+        return FailAtLast();
     if (colors > MaxColors)
         return Failure(PlainInt(colors));
     m_.NumColors = colors;
     if (!Number(m_.NumPures) || !Number(m_.ReadTime) || !Number(m_.ReadTimePures) || !Number(m_.ScanSpeed))
-        return Failure(last_);
+        return FailAtLast();
     if (!Text(v))
-        return Failure(last_);
+        return FailAtLast();
     for (const FilterEntry& e : kFilters)
         if (v == QLatin1String(e.text))
             m_.FilterSetting = e.setting;  // any other text leaves the filter
     if (!Number(m_.PMTVoltage))
-        return Failure(last_);
+        return FailAtLast();
     if (!Text(v))
-        return Failure(last_);
+        return FailAtLast();
     m_.DeliveryMethod = v == QLatin1String("AutoSampler") ? 2 : 1;
     if (!Text(v))
-        return Failure(last_);
+        return FailAtLast();
     m_.PrintResults = v == kTrue ? 1 : 0;
     if (!Number(m_.AmtSolvent) || !Number(m_.Repetitions))
-        return Failure(last_);
+        return FailAtLast();
     if (!Text(v))
-        return Failure(last_);
+        return FailAtLast();
     m_.FileType = v == QLatin1String("Macintosh") ? 2 : 1;
     // Lines 17 and 18 are texts of any content, but they must be there.
     if (!Text(v))
-        return Failure(last_);
+        return FailAtLast();
     m_.Operator = v;
     if (!Text(v))
-        return Failure(last_);
+        return FailAtLast();
     m_.StudyId = v;
 
     // The sections, each recognised only after the one before it.
@@ -420,18 +422,14 @@ bool ReadMethodFile(const QString& path)
 {
     KOB1::MethodReadError = False;
     SeqInput& f = File5();
-    if (!f.Open(path)) {
-        QFile probe(path);
-        QString error =
-            probe.open(QIODevice::ReadOnly) ? QStringLiteral("cannot be read") : probe.errorString();
-        return Failure(path + QStringLiteral(": ") + error);
-    }
+    if (!f.Open(path))
+        return Failure(path + QStringLiteral(": ") + f.ErrorString());
     const QString version = ReadStringValue();
     if (version != MethodFileVersion) {
         f.Close();
         Sys().Beep();
         return Failure(QStringLiteral("Method file version mismatch.  Expected ") + MethodFileVersion +
-                       QStringLiteral(" but found ") + version + QStringLiteral("."));
+                       QStringLiteral(" but found ") + CutForBox(version) + QStringLiteral("."));
     }
     return MethodReader(KOB1::CurMethod).Read();
 }

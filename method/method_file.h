@@ -95,7 +95,9 @@ QString ResolveMethodPath(const QString& path);
 // of the last line read as text; for a colour count above 30 the count; for a
 // colour row that does not hold five numbers or whose colour index lies
 // outside -1..13, the row as it stands in the file; for a file that cannot
-// be opened, the path, ": " and the error text.
+// be opened, the path, ": " and the reason (a folder, FIFO or device is
+// never opened: "it is not a file"; "it is larger than 1 MiB"). A text taken
+// from the file is quoted cut to 80 characters and "…".
 // The fields read before the failing line keep their new values, the failing
 // line's field and all later ones keep their old values; file 5 is closed.
 //

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +62,68 @@ TEST(KeyedReaders, ValuesAfterTheFirstEqualsSign)
               {'t', true, 0, "nokey 12"},  // no "=": the whole line
               {'t', true, 0, "plain"},
               {'i', true, 7, nullptr}});  // quotes and surrounding blanks removed
+}
+
+TEST(KeyedReaders, AnUnclosedQuoteEndsAtTheLineEnd)
+{
+    // The quote takes commas into the field but never the next line.
+    RunReads("\"A?=12\r\nB?=5\r\n\"C?=3,4\r\nD?=6\r\n",
+             {{'i', true, 12, nullptr}, {'i', true, 5, nullptr}, {'i', false, 0, nullptr}});
+    SeqInput f;
+    f.OpenText("\"7,8\r\n9\r\n");
+    QString field;
+    ASSERT_TRUE(f.InputField(field));
+    EXPECT_EQ(field, QStringLiteral("7,8"));
+    ASSERT_TRUE(f.InputField(field));
+    EXPECT_EQ(field, QStringLiteral("9"));
+}
+
+TEST(TextFiles, TextsQuotedIntoABoxAreCutAt80Characters)
+{
+    const QString eighty(80, QLatin1Char('a'));
+    EXPECT_EQ(CutForBox(QString()), QString());
+    EXPECT_EQ(CutForBox(eighty), eighty);
+    EXPECT_EQ(CutForBox(eighty + QLatin1Char('b')), eighty + QChar(0x2026));
+    EXPECT_EQ(CutForBox(QString(100000, QLatin1Char('c'))), QString(80, QLatin1Char('c')) + QChar(0x2026));
+    // Never half of a character beyond the first plane.
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");
+    EXPECT_EQ(CutForBox(QString(79, QLatin1Char('a')) + clef + QLatin1Char('z')),
+              QString(79, QLatin1Char('a')) + QChar(0x2026));
+}
+
+TEST(TextFiles, OnlyPlainFilesOfAtMost1MiBAreRead)
+{
+    TempFolder dir;
+    const QString fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString big = dir.File("big");
+    WriteBytes(big, "x");
+    ASSERT_TRUE(QFile::resize(big, MaxTextFileBytes + 1));
+    const QString limit = dir.File("limit");
+    WriteBytes(limit, QByteArray(MaxTextFileBytes, 'y'));
+    const QString link = dir.File("link");
+    ASSERT_TRUE(QFile::link(limit, link));
+    struct Case {
+        QString path;
+        const char* error;  // "" when read
+    } cases[] = {
+        {dir.File("none"), "it does not exist"}, {dir.Path(), "it is not a file"}, {fifo, "it is not a file"},
+        {QStringLiteral("/dev/zero"), "it is not a file"}, {big, "it is larger than 1 MiB"},
+        {limit, ""}, {link, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QByteArray bytes = "old";
+        QString error;
+        const bool read = ReadSmallTextFile(c.path, bytes, error);
+        EXPECT_EQ(read, *c.error == 0);
+        EXPECT_EQ(error, read ? QString() : QString::fromLatin1(c.error));
+        EXPECT_EQ(bytes.size(), read ? MaxTextFileBytes : 0);
+        SeqInput f;
+        EXPECT_EQ(f.Open(c.path), read);
+        EXPECT_EQ(f.ErrorString(), error);
+        EXPECT_EQ(f.IsOpen(), read);
+    }
 }
 
 TEST(KeyedReaders, CommaSplitsNumericReadsOnly)

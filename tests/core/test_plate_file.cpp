@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <sys/stat.h>
 
 #include "core/kob1.h"
 #include "core/plate_file.h"
+#include "core/seqfile.h"
 #include "support/files.h"
 #include "support/scripted_platform.h"
 
@@ -146,6 +149,11 @@ TEST_F(PlateFile, LargestTubeNumberWinsAndNeverExceeds500)
 TEST_F(PlateFile, UnusableFilesChangeNothing)
 {
     const QString subject = QStringLiteral("The plate description file ");
+    const QString fifo = temp.File(QStringLiteral("fifo.tgf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = Plate("1,2,0\r\n", QStringLiteral("oversized.tgf"));
+    ASSERT_TRUE(QFile::resize(huge, MaxTextFileBytes + 1));  // sparse
+    const QByteArray longValue(5000, 'x');
     struct Case {
         const char* what;
         QString path;
@@ -165,6 +173,12 @@ TEST_F(PlateFile, UnusableFilesChangeNothing)
          QStringLiteral(" cannot be used: line 1 holds \"1e39\", which is out of range.")},
         {"missing file", temp.File(QStringLiteral("nothing.tgf")), QStringLiteral(" does not exist.")},
         {"a folder", temp.Path(), QStringLiteral(" cannot be read: it is not a file.")},
+        {"a FIFO, never opened", fifo, QStringLiteral(" cannot be read: it is not a file.")},
+        {"a device", QStringLiteral("/dev/zero"), QStringLiteral(" cannot be read: it is not a file.")},
+        {"larger than 1 MiB", huge, QStringLiteral(" cannot be read: it is larger than 1 MiB.")},
+        {"a long value is quoted cut", Plate("1,2,0\r\n" + longValue + ",4,1\r\n", QStringLiteral("long.tgf")),
+         QStringLiteral(" cannot be used: line 2 holds \"") + QString(80, QLatin1Char('x')) + QChar(0x2026) +
+             QStringLiteral("\", which is not a number.")},
         {"no path", QString(), QStringLiteral(" does not exist.")},
     };
     for (const Case& c : cases) {

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <clocale>
 #include <functional>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 #include "core/keyed.h"
 #include "core/kob1.h"
+#include "core/seqfile.h"
 #include "method/method_file.h"
 #include "support/files.h"
 #include "support/scripted_platform.h"
@@ -395,20 +399,97 @@ TEST_F(MethodFileTest, TextLinesMapAsTheirTablesSay)
 
 TEST_F(MethodFileTest, TheVersionMustBe12)
 {
+    const QString longValue = QString(200, QLatin1Char('9'));
+    struct Case {
+        const char* name;
+        QByteArray line;
+        QString found;  // as the box quotes it
+    } cases[] = {
+        {"older", "Version?=11", QStringLiteral("11")},
+        {"newer", "Version?=13", QStringLiteral("13")},
+        {"the same number in another form", "Version?=12.0", QStringLiteral("12.0")},
+        {"a blank before it", "Version?= 12", QStringLiteral(" 12")},
+        {"a long value is quoted cut", "Version?=" + longValue.toLatin1(),
+         longValue.left(80) + QChar(0x2026)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPlatform sys;
+        auto lines = FixtureLines("methods/fixed_cuvette.mth");
+        lines[0] = c.line;
+        WriteBytes(dir.File(QStringLiteral("v.mth")), JoinLines(lines));
+        sys.ExpectMsgBox(QStringLiteral("KOBRIX ERROR"),
+                         FailureText(QStringLiteral("Method file version mismatch.  Expected 12 but found ") +
+                                     c.found + QStringLiteral(".")),
+                         vbOKOnly | vbExclamation, vbOK);
+        const MethodRecord before = SynchCuvette();
+        KOB1::CurMethod = before;
+        EXPECT_FALSE(ReadMethodFile(dir.File(QStringLiteral("v.mth"))));
+        EXPECT_TRUE(IsSet(KOB1::MethodReadError));
+        EXPECT_TRUE(KOB1::CurMethod == before);  // nothing stored
+        EXPECT_EQ(sys.beeps, 2);                 // the mismatch's and the report's
+        EXPECT_FALSE(File5().IsOpen());
+    }
+}
+
+// What is not a method file is refused with the reason, without being opened
+// (a FIFO would wait for a writer, a device might never end), and so is a
+// file larger than any method file; one of exactly 1 MiB is still read.
+TEST_F(MethodFileTest, FoldersFifosDevicesAndHugeFilesAreRefused)
+{
+    const QString fifo = dir.File(QStringLiteral("fifo.mth"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.File(QStringLiteral("folder.mth"));
+    ASSERT_TRUE(QDir(dir.Path()).mkdir(QStringLiteral("folder.mth")));
+    const QString huge = dir.File(QStringLiteral("huge.mth"));
+    WriteBytes(huge, Fixture(QStringLiteral("methods/fixed_cuvette.mth")));
+    ASSERT_TRUE(QFile::resize(huge, MaxTextFileBytes + 1));  // sparse: no megabyte written
+    struct Case {
+        const char* name;
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {"a FIFO", fifo, "it is not a file"},
+        {"a folder", folder, "it is not a file"},
+        {"a device", QStringLiteral("/dev/zero"), "it is not a file"},
+        {"larger than 1 MiB", huge, "it is larger than 1 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPlatform sys;
+        sys.ExpectMsgBox(QStringLiteral("KOBRIX ERROR"),
+                         FailureText(c.path + QStringLiteral(": ") + QString::fromLatin1(c.reason)),
+                         vbOKOnly | vbExclamation, vbOK);
+        KOB1::CurMethod = SynchCuvette();
+        EXPECT_FALSE(ReadMethodFile(c.path));
+        EXPECT_TRUE(IsSet(KOB1::MethodReadError));
+        EXPECT_TRUE(KOB1::CurMethod == SynchCuvette());
+        EXPECT_FALSE(File5().IsOpen());
+    }
+
+    // Exactly 1 MiB: what follows line 18 and its sections ends the reading.
+    QByteArray bytes = Fixture(QStringLiteral("methods/fixed_cuvette.mth"));
+    bytes += QByteArray(MaxTextFileBytes - bytes.size(), 'x');
+    WriteBytes(huge, bytes);
+    ASSERT_EQ(QFileInfo(huge).size(), MaxTextFileBytes);
+    KOB1::CurMethod = MethodRecord{};
+    EXPECT_TRUE(ReadMethodFile(huge));
+    EXPECT_TRUE(KOB1::CurMethod == FixedCuvette());
+}
+
+// A text quoted from the file into the failure box is cut to a readable
+// length, however long its line.
+TEST_F(MethodFileTest, AnOffendingTextIsQuotedCut)
+{
     ScriptedPlatform sys;
     auto lines = FixtureLines("methods/fixed_cuvette.mth");
-    lines[0] = "Version?=11";
-    WriteBytes(dir.File(QStringLiteral("v.mth")), JoinLines(lines));
+    const QByteArray row = " 488 520 5 5 " + QByteArray(100000, '7');  // no colour index can be that
+    lines[20] = row;
+    WriteBytes(dir.File(QStringLiteral("f.mth")), JoinLines(lines));
     sys.ExpectMsgBox(QStringLiteral("KOBRIX ERROR"),
-                     FailureText(QStringLiteral("Method file version mismatch.  Expected 12 but found 11.")),
-                     vbOKOnly | vbExclamation, vbOK);
-    const MethodRecord before = SynchCuvette();
-    KOB1::CurMethod = before;
-    EXPECT_FALSE(ReadMethodFile(dir.File(QStringLiteral("v.mth"))));
-    EXPECT_TRUE(IsSet(KOB1::MethodReadError));
-    EXPECT_TRUE(KOB1::CurMethod == before);  // nothing stored
-    EXPECT_EQ(sys.beeps, 2);                 // the mismatch's and the report's
-    EXPECT_FALSE(File5().IsOpen());
+                     FailureText(QString::fromLatin1(row.left(80)) + QChar(0x2026)), vbOKOnly | vbExclamation,
+                     vbOK);
+    EXPECT_FALSE(ReadMethodFile(dir.File(QStringLiteral("f.mth"))));
 }
 
 // Each failure: the offending text, and what the record holds afterwards.
