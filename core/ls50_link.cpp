@@ -8,6 +8,7 @@
 #include "core/kob1.h"
 #include "core/numtext.h"
 #include "core/platform.h"
+#include "core/seqfile.h"
 
 namespace KOB1 {
 
@@ -18,6 +19,10 @@ namespace {
 constexpr char CR = '\r';
 constexpr char LF = '\n';
 constexpr int kMaxField = 256;
+
+// Records in a row that came back unusable (not whole, or a value that is
+// no number) since the port was opened or the last good record.
+int unusableRecords = 0;
 
 QByteArray Latin1(const QString& text) { return text.toLatin1(); }
 QByteArray Plain(Single v) { return Latin1(PlainSingle(v)); }
@@ -61,6 +66,7 @@ bool OpenLS50Port(SerialControl& port)
     }
     port.SetInputLen(1);
     DrainLS50Input(port);
+    unusableRecords = 0;
     return true;
 }
 
@@ -253,17 +259,23 @@ void LS50CommandCycle(SerialControl& port, const QByteArray& command, LS50ReplyR
     } while (WaitLS50Reply(port, rule));
 }
 
-QString ReadLS50Field(char delimiter, SerialControl& port)
+namespace {
+
+enum class FieldEnd { Delimiter, Silent, Overrun };
+
+// The characters up to the delimiter into `got` (without it); Silent after
+// the 30 s without a character, Overrun when the field grows too long.
+FieldEnd TakeField(char delimiter, SerialControl& port, QByteArray& got)
 {
     const int limit = LinkTiming().fieldSilenceMs;
     port.SetInputLen(1);
-    QByteArray field;
+    got.clear();
     for (;;) {
         QElapsedTimer t0;
         t0.start();
         while (port.InBufferCount() == 0) {
             if (t0.elapsed() > limit)
-                return BadField;
+                return FieldEnd::Silent;
             port.WaitForInput(NextWait(t0, limit));
         }
         while (port.InBufferCount() > 0) {
@@ -274,43 +286,92 @@ QString ReadLS50Field(char delimiter, SerialControl& port)
             if (ch == delimiter) {
                 if (delimiter == CR && port.InBufferCount() > 0)
                     port.Input();  // the LF
-                return QString::fromLatin1(field);
+                return FieldEnd::Delimiter;
             }
-            if (field.isEmpty() && ch == LF && delimiter != LF)
+            if (got.isEmpty() && ch == LF && delimiter != LF)
                 continue;  // the late LF of the line before
-            field += ch;
-            if (field.size() > kMaxField)
-                return BadField;
+            got += ch;
+            if (got.size() > kMaxField)
+                return FieldEnd::Overrun;
         }
     }
+}
+
+// The record as received, for a box: line ends and other control
+// characters as blanks, cut to a readable length.
+QString Shown(const QByteArray& received)
+{
+    QString text = QString::fromLatin1(received);
+    for (QChar& c : text)
+        if (c.unicode() < 32 || c.unicode() == 127)
+            c = QLatin1Char(' ');
+    return CutForBox(text.simplified());
+}
+
+// A record that could not be used: the count goes up, and once the limit
+// is reached the instrument is taken not to be the model the program is set
+// to (an LS-50B's record read as an LS-50's has no number for its value):
+// the text received is shown and the program ends as on the second time-out.
+void Unusable(const QByteArray& received)
+{
+    if (++unusableRecords < MaxUnusableLS50Records)
+        return;
+    unusableRecords = 0;
+    const QString text = received.isEmpty() ? QStringLiteral("nothing received")
+                                            : QLatin1Char('"') + Shown(received) + QLatin1Char('"');
+    Sys().MsgBox(QStringLiteral("The fluorimeter's readings cannot be used: ") + text +
+                     QStringLiteral(".\rThe model chosen in Setup Fluorimeter may not match the instrument."),
+                 vbOKOnly + vbExclamation, QStringLiteral("KOBRIX LS50 RETURN ERROR"));
+    CommFailureHalt();
+}
+
+}  // namespace
+
+QString ReadLS50Field(char delimiter, SerialControl& port)
+{
+    QByteArray got;
+    return TakeField(delimiter, port, got) == FieldEnd::Delimiter ? QString::fromLatin1(got) : BadField;
 }
 
 void ReadLS50Record(SerialControl& port, QString& ex, QString& em, QString& value, Flag& bad)
 {
     bad = True;
-    if (ReadLS50Field(DEL, port) == BadField)
+    QByteArray received;  // the record after its DEL, as it came
+    // One field into `out`; false when it did not end with its delimiter.
+    auto field = [&](char delimiter, QString* out) {
+        QByteArray got;
+        const FieldEnd end = TakeField(delimiter, port, got);
+        received += got;
+        if (end == FieldEnd::Delimiter)
+            received += delimiter;
+        if (out)
+            *out = end == FieldEnd::Delimiter ? QString::fromLatin1(got) : BadField;
+        return end == FieldEnd::Delimiter;
+    };
+    if (!field(DEL, nullptr)) {
+        Unusable(received);
         return;
-    ex = ReadLS50Field(',', port);
-    if (ex == BadField)
+    }
+    received.clear();  // what came before the DEL is no part of the record
+    QString status;
+    if (!field(',', &ex) || !field(',', &em) || (Prefs.Fluorimeter == 2 && !field(',', nullptr)) ||
+        !field(CR, &value) || !field(CR, &status)) {
+        Unusable(received);
         return;
-    em = ReadLS50Field(',', port);
-    if (em == BadField)
-        return;
-    if (Prefs.Fluorimeter == 2 && ReadLS50Field(',', port) == BadField)
-        return;
-    value = ReadLS50Field(CR, port);
-    if (value == BadField)
-        return;
-    const QString status = ReadLS50Field(CR, port);
+    }
     if (status != QLatin1String("0000")) {
+        unusableRecords = 0;  // a whole record whose fault is told
         Sys().MsgBox(QStringLiteral("<> 0000: ") + status, vbOKOnly + vbExclamation,
                      QStringLiteral("KOBRIX LS50 RETURN ERROR"));
         return;
     }
     // A value that is not a number (a record of the other model, a garbled
     // line) is never taken as a reading.
-    if (!IsNumeric(value))
+    if (!IsNumeric(value)) {
+        Unusable(received);
         return;
+    }
+    unusableRecords = 0;
     bad = False;
 }
 

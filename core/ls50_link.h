@@ -120,6 +120,16 @@ QString ReadLS50Field(char delimiter, SerialControl& port);
 // status CR LF. `bad` is true when a field timed out, the value is not a
 // number, or the status is not "0000" (which is shown: "<> 0000: " and the
 // status, "KOBRIX LS50 RETURN ERROR").
+//
+// The callers read a bad record again, so an instrument of the other model
+// would be read for ever: after MaxUnusableLS50Records records in a row that
+// did not come whole or whose value is no number (counted from the opening
+// of the port; a good record or a whole one with a bad status ends the row),
+// the text received is shown in an OK box (exclamation, "KOBRIX LS50 RETURN
+// ERROR"): "The fluorimeter's readings cannot be used: "<record>"." CR "The
+// model chosen in Setup Fluorimeter may not match the instrument.", and the
+// program ends through CommFailureHalt.
+constexpr int MaxUnusableLS50Records = 5;
 void ReadLS50Record(SerialControl& port, QString& ex, QString& em, QString& value, Flag& bad);
 
 // Drops every character waiting on the port (nothing when it is closed).

@@ -41,6 +41,15 @@ class LS50LinkTest : public LinkTest {
     SerialControl LS50;
 };
 
+// The link tests shorten the time-outs; the program's own are these.
+TEST(LS50Timeouts, TheProgramWaits10sForAStatusReplyAnd30sInARecord)
+{
+    EXPECT_EQ(LinkTimeouts{}.statusReplyMs, 10000);
+    EXPECT_EQ(LinkTimeouts{}.fieldSilenceMs, 30000);
+    EXPECT_EQ(LinkTiming().statusReplyMs, 10000);  // outside a link test, as the program starts
+    EXPECT_EQ(LinkTiming().fieldSilenceMs, 30000);
+}
+
 TEST_F(LS50LinkTest, SetUpCommandsAreTakenByTheInstrument)
 {
     Open();
@@ -327,6 +336,70 @@ TEST_F(LS50LinkTest, ARecordWhoseValueIsNoNumberIsBadAndReadAgain)
     } while (IsSet(bad) && reads < 5);
     EXPECT_EQ(reads, 2);
     EXPECT_EQ(value, QStringLiteral("4321"));
+}
+
+// The callers read a bad record again; records that keep coming back
+// unusable end the program after the bound, with the text received.
+struct UnusableCase {
+    const char* name;
+    LS50Simulator::Model instrument;
+    int program;
+    const char* received;
+};
+
+class LS50UnusableRecordsTest : public LS50LinkTest, public ::testing::WithParamInterface<UnusableCase> {};
+
+TEST_P(LS50UnusableRecordsTest, EndTheProgramAfterTheBound)
+{
+    const UnusableCase c = GetParam();
+    Open(c.instrument, c.program, 60);  // each record of the LS-50 waits out the 30 s
+    dev->SetIntensity(350, 397.5, 12345);
+    Cycle(KOB1::LS50MonochromatorsCommand(350, 397.5f));
+    sys.ExpectMsgBox(QStringLiteral("KOBRIX LS50 RETURN ERROR"),
+                     QStringLiteral("The fluorimeter's readings cannot be used: \"") + QString::fromLatin1(c.received) +
+                         QStringLiteral("\".\rThe model chosen in Setup Fluorimeter may not match the instrument."),
+                     kBox, vbOK);
+    sys.ExpectMsgBox(kCommError, kHalt, kBox, vbOK);
+    QString ex, em, value;
+    Flag bad = 0;
+    int reads = 0;
+    EXPECT_THROW(
+        for (;;) {  // the reading loop of the run and the intensity check
+            Cycle(KOB1::LS50ReadCommand(1));
+            ++reads;
+            KOB1::ReadLS50Record(LS50, ex, em, value, bad);
+            if (!IsSet(bad) || reads > KOB1::MaxUnusableLS50Records)
+                break;
+        },
+        ProgramEnded);
+    EXPECT_EQ(reads, KOB1::MaxUnusableLS50Records);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, LS50UnusableRecordsTest,
+    ::testing::Values(UnusableCase{"LS50BReadAsLS50", LS50Simulator::LS50B, 1, "350.0,397.5,1,12345 0000"},
+                      UnusableCase{"LS50ReadAsLS50B", LS50Simulator::LS50, 2, "350.0,397.5,12345 0000"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LS50LinkTest, AGoodRecordEndsTheRowOfUnusableOnes)
+{
+    Open(LS50Simulator::LS50, 1);
+    dev->SetIntensity(350, 397.5, 4321);
+    Cycle(KOB1::LS50MonochromatorsCommand(350, 397.5f));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        dev->Inject(LS50Fault::OtherModelRecord().For("$RD").Times(KOB1::MaxUnusableLS50Records - 1));
+        QString ex, em, value;
+        Flag bad = 0;
+        int reads = 0;
+        do {
+            Cycle(KOB1::LS50ReadCommand(1));
+            KOB1::ReadLS50Record(LS50, ex, em, value, bad);
+            ++reads;
+        } while (IsSet(bad) && reads <= KOB1::MaxUnusableLS50Records);
+        EXPECT_EQ(reads, KOB1::MaxUnusableLS50Records);
+        EXPECT_EQ(value, QStringLiteral("4321"));
+    }
 }
 
 TEST_F(LS50LinkTest, RecordStatusOtherThan0000IsShownAndBad)
