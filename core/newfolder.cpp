@@ -53,6 +53,13 @@ void NewFolder::Form_Activate() { MoveFocus(NF); }
 
 void NewFolder::Command1_Click()
 {
+    // An empty name (blanks only included) creates nothing and says nothing:
+    // the dialog closes as with Cancel.
+    if (NF->text().trimmed().isEmpty()) {
+        KOB1::NewFolderName.clear();
+        Unload();
+        return;
+    }
     QString name;
     if (!FolderNameOrReport(NF->text(), name)) {
         MoveFocus(NF);

@@ -1,10 +1,11 @@
 #pragma once
 // NewFolder: asks for the name of a folder to create (SETUPFORM's "Create
 // Folder"). The result is KOB1::NewFolderName: the typed name, trimmed, or ""
-// when cancelled (Cancel, Escape or the close box). "Create Folder" accepts
-// only a single folder name (not empty, not "." or "..", no "/"): anything
-// else is shown in a "KOBRIX ERROR" box and the window stays open with the
-// name selected.
+// when cancelled (Cancel, Escape or the close box) or when "Create Folder"
+// finds the name empty (or blanks only), which closes the window silently.
+// Any other name must be a single folder name (not "." or "..", no "/"):
+// one that is not is shown in a "KOBRIX ERROR" box and the window stays
+// open with the name selected.
 #include "core/forms.h"
 
 class QLabel;
