@@ -92,6 +92,12 @@ DilutorFault DilutorFault::SplitAt(int at, double seconds)
     f.seconds = seconds;
     return f;
 }
+DilutorFault DilutorFault::HeldAt(int at)
+{
+    DilutorFault f = Of(Held);
+    f.at = at;
+    return f;
+}
 DilutorFault DilutorFault::WithStatus(unsigned char status)
 {
     DilutorFault f = Of(Status);
@@ -238,6 +244,10 @@ void DilutorSimulator::OnByte(unsigned char byte)
         f.command = frame_.mid(3, frame_.size() - 4);
         f.checksumOK = Checksum(frame_) == byte;
         frames_ << f;
+        if (!held_.isEmpty()) {  // a held reply goes out once a frame has come
+            Transmit(held_);
+            held_.clear();
+        }
         if (!f.checksumOK) {
             Violation(QStringLiteral("bad checksum %1 on \"%2\"")
                           .arg(byte, 2, 16, QLatin1Char('0'))
@@ -286,6 +296,7 @@ void DilutorSimulator::Answer(int device, bool query, unsigned char status)
     double noiseEvery = 0;
     int splitAt = -1;
     double splitPause = 0;
+    int holdAt = -1;
     const auto applies = [&](DilutorFault& f) {
         if ((f.device != 0 && f.device != device) || f.queries != query)
             return false;
@@ -313,6 +324,9 @@ void DilutorSimulator::Answer(int device, bool query, unsigned char status)
         case DilutorFault::Chatter:
             noiseEvery = f.seconds > 0 ? f.seconds : 1;
             break;
+        case DilutorFault::Held:
+            holdAt = f.at;
+            break;
         }
     }
     if (silent)
@@ -323,7 +337,11 @@ void DilutorSimulator::Answer(int device, bool query, unsigned char status)
     body += char(status);
     body += char(0x03);
     const QByteArray reply = QByteArray(1, char(0xFF)) + body + char(Checksum(body));
-    if (splitAt >= 0 && splitAt < reply.size()) {
+    if (holdAt >= 0 && holdAt < reply.size()) {
+        if (holdAt > 0)
+            Transmit(reply.left(holdAt));
+        held_ = reply.mid(holdAt);
+    } else if (splitAt >= 0 && splitAt < reply.size()) {
         Transmit(reply.left(splitAt));
         Transmit(reply.mid(splitAt), splitPause);
     } else {

@@ -29,6 +29,8 @@ struct DilutorFault {
         Status,     // the reply carries `status`
         Chatter,    // after the reply the line brings a noise byte 0x00 every
                     // `seconds`, for as long as the device runs
+        Held,       // the reply's bytes from `at` on are held until the device
+                    // has heard its next frame (then sent before that frame's answer)
     };
     Kind kind = StaysBusy;
     int device = 0;        // 1 pump, 3 valve; 0 = either
@@ -47,6 +49,7 @@ struct DilutorFault {
     }
     static DilutorFault Busy(int queries) { return Of(StaysBusy).Times(queries); }
     static DilutorFault SplitAt(int at, double seconds);
+    static DilutorFault HeldAt(int at);
     static DilutorFault Silent() { return Of(Silence); }
     static DilutorFault WithStatus(unsigned char status);
     static DilutorFault Noise(double everySeconds);
@@ -114,6 +117,7 @@ class DilutorSimulator : public SimDevice {
     double pumpBusyUntil_ = 0;   // device seconds
     double valveBusyUntil_ = 0;
     std::vector<DilutorFault> faults_;
+    QByteArray held_;  // the rest of a held reply
 };
 
 }  // namespace kobrix::sim

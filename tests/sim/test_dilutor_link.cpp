@@ -93,10 +93,14 @@ TEST_F(DilutorLinkTest, TheLateReplyOfAnExtraQueryIsTakenBeforeTheCommandEnds)
     Bring();
     ASSERT_TRUE(CAVRO1::OpenDilutorPort());
     const int before = dev->Queries('1');
-    // The first reply stops after FF 02 30 for 10 s (40 ms), so a second query
-    // goes out; the ready answer to it comes 25 s (100 ms) after the first.
-    dev->Inject(DilutorFault::SplitAt(3, 10.0).ToDevice(1));
-    dev->Inject(DilutorFault::SplitAt(0, 25.0).ToDevice(1).Skipping(1));
+    // Each reply waits for the device to hear the next frame: the command's
+    // (busy) comes once the first query is there, the first query's (ready)
+    // once the second is. So the poll always sees the busy reply alone and
+    // sends a second query; the ready answer to that one follows 5 s (20 ms)
+    // after the first.
+    dev->Inject(DilutorFault::HeldAt(0).ToDevice(1).OnCommands());
+    dev->Inject(DilutorFault::HeldAt(0).ToDevice(1));
+    dev->Inject(DilutorFault::SplitAt(0, 5.0).ToDevice(1).Skipping(1));
     ASSERT_TRUE(CAVRO1::SendPumpCommand(1, QStringLiteral("IS10A0R")));  // no travel
     EXPECT_EQ(dev->Queries('1') - before, 2);
     ASSERT_TRUE(CAVRO1::SendPumpCommand(1, QStringLiteral("IS20A3000R")));  // 29 s of travel
