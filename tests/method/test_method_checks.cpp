@@ -276,6 +276,18 @@ TEST(MethodChecks, BoundaryCasesInTheirOrder)
          "Amount of solvent must be a positive number.", MethodField::AmtSolv_Box, MethodCheckThen::Nothing},
         {"no sample description", [](MethodRecord& m) { m.StudyId.clear(); }, 18,
          "Please enter a sample description.", MethodField::sampid_box, MethodCheckThen::Nothing},
+        {"amount of solvent 0 comes before no sample description",
+         [](MethodRecord& m) {
+             m.AmtSolvent = 0;
+             m.StudyId.clear();
+         },
+         17, "Amount of solvent must be a positive number.", MethodField::AmtSolv_Box, MethodCheckThen::Nothing},
+        {"no sample description comes before no repetitions",
+         [](MethodRecord& m) {
+             m.StudyId.clear();
+             m.Repetitions = 0;
+         },
+         18, "Please enter a sample description.", MethodField::sampid_box, MethodCheckThen::Nothing},
         {"no repetitions", [](MethodRecord& m) { m.Repetitions = 0; }, 19,
          "Number of repetitions must be a positive integer. Please reenter.", MethodField::NumReps_Box,
          MethodCheckThen::Nothing},

@@ -616,6 +616,22 @@ TEST_F(MethodFileTest, SectionsAreReadOnlyInTheirOrder)
     EXPECT_EQ(KOB1::CurMethod.LowerLimit, 0);
 }
 
+// The AUTOSAMPLER section is read by its title alone: a "Cuvette" method
+// that holds one (written by hand, or edited) still takes its settings.
+TEST_F(MethodFileTest, TheAutosamplerSectionIsReadWhateverTheDeliveryLineSays)
+{
+    for (const char* delivery : {"DeliveryMethod?=Cuvette", "DeliveryMethod?=autosampler"}) {
+        SCOPED_TRACE(delivery);
+        auto lines = FixtureLines("methods/both_autosampler.mth");
+        lines[11] = delivery;
+        WriteBytes(dir.File(QStringLiteral("d.mth")), JoinLines(lines));
+        KOB1::CurMethod = MethodRecord{};
+        EXPECT_TRUE(ReadMethodFile(dir.File(QStringLiteral("d.mth"))));
+        EXPECT_EQ(KOB1::CurMethod.DeliveryMethod, 1);
+        EXPECT_EQ(KOB1::CurMethod.ASSettings, BothAutosampler().ASSettings);
+    }
+}
+
 TEST_F(MethodFileTest, TrueFlagsReadBackAsTheScreenStoresThem)
 {
     KOB1::CurMethod = FixedAutosampler();
