@@ -265,6 +265,16 @@ case "${1:-}" in
     configure_and_build
     cd "$build"
     ctest --output-on-failure -j "$(nproc)" --timeout 120
+    # The window tests once more on a real X server: the offscreen platform
+    # hides what a desktop does with keys, focus and window frames.
+    echo "Window tests on a real X server (xvfb-run, QT_QPA_PLATFORM=xcb):"
+    status=0
+    while IFS= read -r program; do
+      [ -n "$program" ] || continue
+      echo "  $(basename "$program")"
+      timeout 600 xvfb-run -a env QT_QPA_PLATFORM=xcb "$program" --gtest_brief=1 || status=1
+    done < "$build/tests/window_tests.txt"
+    exit "$status"
     ;;
   demo)
     install_missing
