@@ -972,6 +972,22 @@ Integer CheckValue(const QCheckBox* box)
     }
 }
 
+void WriteText(QLineEdit* box, const QString& text)
+{
+    if (box->text() == text)
+        emit box->textChanged(text);  // the same text: its handler runs all the same
+    else
+        box->setText(text);
+}
+
+void WriteChecked(QCheckBox* box, bool checked)
+{
+    if (box->isChecked() == checked)
+        emit box->toggled(checked);
+    else
+        box->setChecked(checked);
+}
+
 void SetCheckValue(QCheckBox* box, int value)
 {
     if (value == 2)

@@ -103,6 +103,10 @@
 //   its own control again (a correction); that runs the handler nested.
 //   Check box values as the program keeps them: CheckValue(box) 1 or 0,
 //   SetCheckValue(box, v).
+//   The routines that show a record in the controls write with
+//   WriteText(box, text) and WriteChecked(box, on) (and SelectAndClick for
+//   options): the value is written and its handler runs even when the control
+//   already held it, so the record ends holding what the controls show.
 //
 // OPTION-BUTTON ARRAYS
 //   OptionGroup g(this); g.Add(1, rb1); g.Add(2, rb2);  (ids are the indices)
@@ -416,6 +420,9 @@ void OnKeyPress(QWidget* control, std::function<void(int& KeyAscii)> handler);
 
 Integer CheckValue(const QCheckBox* box);
 void SetCheckValue(QCheckBox* box, int value);
+// Writes the text (the check) and runs the control's handler in any case.
+void WriteText(QLineEdit* box, const QString& text);
+void WriteChecked(QCheckBox* box, bool checked);
 
 int TwipsToPixelsX(int twips);
 int TwipsToPixelsY(int twips);

@@ -278,19 +278,23 @@ void COLORS::Form_Activate()
     if (tag == QLatin1String("Set") || IsSet(CurMethod.MethodFromFile)) {
         for (int i = 1; i <= n; ++i) {
             const ColorTable& t = CurMethod.Colors;  // the handlers write into it
-            ExWl_grp[size_t(i)]->setText(PlainSingle(t.ExWl[size_t(i)]));
-            EmWl_grp[size_t(i)]->setText(PlainSingle(t.EmWl[size_t(i)]));
-            ExSl_grp[size_t(i)]->setText(PlainSingle(t.ExSl[size_t(i)]));
-            EmSl_grp[size_t(i)]->setText(PlainSingle(t.EmSl[size_t(i)]));
+            WriteText(ExWl_grp[size_t(i)], PlainSingle(t.ExWl[size_t(i)]));
+            WriteText(EmWl_grp[size_t(i)], PlainSingle(t.EmWl[size_t(i)]));
+            WriteText(ExSl_grp[size_t(i)], PlainSingle(t.ExSl[size_t(i)]));
+            WriteText(EmSl_grp[size_t(i)], PlainSingle(t.EmSl[size_t(i)]));
             SetListIndex(i, t.ColorIdx[size_t(i)]);
         }
     } else {
         // The boxes open empty. A range check run while the dialog was
-        // hidden may have written a page into them; that text goes.
+        // hidden may have written a page into them (perhaps the other page);
+        // that text goes, but the handlers' -1 for an emptied box must not
+        // reach the table, which never was what the boxes showed.
+        const ColorTable kept = CurMethod.Colors;
         for (int i = 1; i <= PageRows; ++i)
             for (int field = ExWlField; field <= EmSlField; ++field)
                 if (!FieldBox(field, i)->text().isEmpty())
                     FieldBox(field, i)->clear();
+        CurMethod.Colors = kept;
     }
     // 8.
     for (int i = 1; i <= n; ++i) {
@@ -329,10 +333,10 @@ void COLORS::ShowPage()
     for (int i = 1; i <= n; ++i) {
         const size_t c = size_t(offset + i);
         CLabel_grp[size_t(i)]->setText(PlainInt(offset + i));
-        ExWl_grp[size_t(i)]->setText(EntryText(CurMethod.Colors.ExWl[c]));
-        EmWl_grp[size_t(i)]->setText(EntryText(CurMethod.Colors.EmWl[c]));
-        ExSl_grp[size_t(i)]->setText(EntryText(CurMethod.Colors.ExSl[c]));
-        EmSl_grp[size_t(i)]->setText(EntryText(CurMethod.Colors.EmSl[c]));
+        WriteText(ExWl_grp[size_t(i)], EntryText(CurMethod.Colors.ExWl[c]));
+        WriteText(EmWl_grp[size_t(i)], EntryText(CurMethod.Colors.EmWl[c]));
+        WriteText(ExSl_grp[size_t(i)], EntryText(CurMethod.Colors.ExSl[c]));
+        WriteText(EmSl_grp[size_t(i)], EntryText(CurMethod.Colors.EmSl[c]));
         SetListIndex(i, CurMethod.Colors.ColorIdx[c]);
     }
     // The paging buttons follow the page wherever it was turned from.

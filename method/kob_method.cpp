@@ -246,64 +246,68 @@ void KOB::ShowMethodValues()
 {
     using namespace KOB1;
     MethodRecord& m = CurMethod;
+    // Every write runs its control's handler, also when the control already
+    // shows the value (a method shown a second time), so the method ends
+    // holding what the screen shows: NumPures follows the colour count, the
+    // numbers their shown rounding, the flags the boxes.
     // 1-2: the scan type and the groups it shows.
     Synch_Box->hide();
     if (IsSet(m.Synch))
         Synch_Box->show();
     Colors_Button->show();
     if (IsSet(m.Fixed)) {
-        ScanType->Select(IsSet(m.Synch) ? 3 : 1);
+        ScanType->SelectAndClick(IsSet(m.Synch) ? 3 : 1);
     } else {
-        ScanType->Select(2);
+        ScanType->SelectAndClick(2);
         Colors_Button->hide();
     }
     // 3: the voltage; selecting "Selected" re-reads the box, so the method's
     // own voltage is taken first and written into the box afterwards.
     if (m.PMTVoltage == -1) {
-        Voltage_grp->Select(1);
-        PMTVoltage->clear();
+        Voltage_grp->SelectAndClick(1);
+        WriteText(PMTVoltage, QString());
     } else {
         const Single voltage = m.PMTVoltage;
-        Voltage_grp->Select(2);
-        PMTVoltage->setText(PlainSingle(voltage));
+        Voltage_grp->SelectAndClick(2);
+        WriteText(PMTVoltage, PlainSingle(voltage));
     }
     // 4-6
-    Filter_grp->Select(m.FilterSetting);
-    nColors_Box->setText(FormatPattern(m.NumColors, QStringLiteral("0")));
-    ScnSpd_Box->setText(FormatPattern(m.ScanSpeed, QStringLiteral("0")));
-    RdTime_Box->setText(FormatPattern(m.ReadTime, QStringLiteral("0.0")));
-    RdTimePures_Box->setText(FormatPattern(m.ReadTimePures, QStringLiteral("0.0")));
-    Spillover_Box->setChecked(IsSet(m.Spillover));
+    Filter_grp->SelectAndClick(m.FilterSetting);
+    WriteText(nColors_Box, FormatPattern(m.NumColors, QStringLiteral("0")));
+    WriteText(ScnSpd_Box, FormatPattern(m.ScanSpeed, QStringLiteral("0")));
+    WriteText(RdTime_Box, FormatPattern(m.ReadTime, QStringLiteral("0.0")));
+    WriteText(RdTimePures_Box, FormatPattern(m.ReadTimePures, QStringLiteral("0.0")));
+    WriteChecked(Spillover_Box, IsSet(m.Spillover));
     // 7: the synchronous scan (the boxes keep their text otherwise).
     if (IsSet(m.Synch)) {
         const QString pattern = QStringLiteral("0.0");
-        ExSlSync_Box->setText(FormatPattern(m.SynchExSl, pattern));
-        EmSlSync_Box->setText(FormatPattern(m.SynchEmSl, pattern));
-        ScanLL_Box->setText(FormatPattern(m.LowerLimit, pattern));
-        ScanUL_Box->setText(FormatPattern(m.UpperLimit, pattern));
-        ScanOff_Box->setText(FormatPattern(m.MonochromatorOffset, pattern));
-        ScanDInt_Box->setText(FormatPattern(m.ScanDataInterval, pattern));
+        WriteText(ExSlSync_Box, FormatPattern(m.SynchExSl, pattern));
+        WriteText(EmSlSync_Box, FormatPattern(m.SynchEmSl, pattern));
+        WriteText(ScanLL_Box, FormatPattern(m.LowerLimit, pattern));
+        WriteText(ScanUL_Box, FormatPattern(m.UpperLimit, pattern));
+        WriteText(ScanOff_Box, FormatPattern(m.MonochromatorOffset, pattern));
+        WriteText(ScanDInt_Box, FormatPattern(m.ScanDataInterval, pattern));
     }
-    // 8-10. The delivery option runs its handler even when it is already
-    // selected, so the autosampler's button and plate-file captions always
-    // follow the method shown (the "&Cancel" of an earlier method hid them).
-    FileType->Select(m.FileType);
+    // 8-10. The delivery option's handler also shows or hides the
+    // autosampler's button and plate-file captions for the method shown (the
+    // "&Cancel" of an earlier method hid them).
+    FileType->SelectAndClick(m.FileType);
     LineEnd = QStringLiteral("\r");
     if (m.FileType == 1)
         LineEnd = QStringLiteral("\r\n");
     Delivery->SelectAndClick(m.DeliveryMethod);
-    UsePrn_Box->setChecked(IsSet(m.PrintResults));
+    WriteChecked(UsePrn_Box, IsSet(m.PrintResults));
     // 11-13
     if (m.AmtSolvent < 0)
-        AmtSolv_Box->clear();
+        WriteText(AmtSolv_Box, QString());
     else
-        AmtSolv_Box->setText(PlainSingle(m.AmtSolvent));
-    Op_Box->setText(m.Operator);
-    swell_box->setText(PlainInt(CurrentSample));
-    sampid_box->setText(m.StudyId);
+        WriteText(AmtSolv_Box, PlainSingle(m.AmtSolvent));
+    WriteText(Op_Box, m.Operator);
+    WriteText(swell_box, PlainInt(CurrentSample));
+    WriteText(sampid_box, m.StudyId);
     if (m.Repetitions > 1) {
         QVOnly1->show();
-        NumReps_Box->setText(PlainInt(m.Repetitions));
+        WriteText(NumReps_Box, PlainInt(m.Repetitions));
     }
     // 14
     ControlsVisible(true, true);

@@ -392,6 +392,12 @@ TEST_F(FormsTest, WritingAValueRunsTheHandlerAtOnceAndOnlyOnARealChange)
         {[&] { SetCheckValue(d.Check, 1); }, {"Check_Click 1"}},
         {[&] { d.Check->setChecked(true); }, {}},
         {[&] { d.Check->setChecked(false); }, {"Check_Click 0"}},
+        // The writes of a routine that shows a record run the handler in any case.
+        {[&] { WriteText(d.Box, ""); }, {"Box_Change "}},
+        {[&] { WriteText(d.Box, "7"); }, {"Box_Change 7"}},
+        {[&] { WriteChecked(d.Check, false); }, {"Check_Click 0"}},
+        {[&] { WriteChecked(d.Check, true); }, {"Check_Click 1"}},
+        {[&] { WriteChecked(d.Check, true); }, {"Check_Click 1"}},
     };
     for (auto& c : cases) {
         events << "before";

@@ -12,6 +12,7 @@
 
 #include "core/numtext.h"
 #include "method/method_checks.h"
+#include "method/method_file.h"
 #include "passing_method.h"
 #include "method/run_start.h"
 #include "sampler/asdilutor.h"
@@ -484,6 +485,54 @@ TEST_F(KobMethodTest, ShowMethodValuesRoundsAndTheMethodKeepsWhatIsShown)
     EXPECT_FALSE(Visible(kob.TGFile));
 }
 
+// A method shown again holds what the screen shows, also where a control
+// already shows its value: "&Edit Method File", "&Cancel", the same file
+// again, then the same record shown once more.
+TEST_F(KobMethodTest, AMethodShownASecondTimeHoldsWhatTheScreenShows)
+{
+    KOB& kob = StartReady();
+    QByteArray bytes = Fixture(QStringLiteral("methods/fixed_cuvette.mth"));
+    for (const auto& [from, to] : {std::pair<QByteArray, QByteArray>{"No.Pures?=3\r\n", "No.Pures?=40\r\n"},
+                                   {"ScanSpeed?=480\r\n", "ScanSpeed?=480.4\r\n"},
+                                   {"PMTVoltage?=820\r\n", "PMTVoltage?=950\r\n"}}) {
+        ASSERT_TRUE(bytes.contains(from));
+        bytes.replace(from, to);
+    }
+    const QString file = Path(QStringLiteral("METHODS/odd.mth"));
+    WriteBytes(file, bytes);
+    const MethodRecord& m = KOB1::CurMethod;
+    for (int showing = 1; showing <= 2; ++showing) {
+        SCOPED_TRACE(showing);
+        sys.ExpectFileDialog(1, file);
+        sys.ExpectMsgBox(kError, QString::fromLatin1(kVoltage), kOkExcl, vbOK);
+        kob.mnuNewItem_Click(2);
+        sys.VerifyDone();
+        EXPECT_EQ(kob.PMTVoltage->text(), QStringLiteral("950"));
+        EXPECT_EQ(m.PMTVoltage, -1);
+        EXPECT_EQ(kob.nColors_Box->text(), QStringLiteral("3"));
+        EXPECT_EQ(m.NumPures, 3);
+        EXPECT_EQ(kob.ScnSpd_Box->text(), QStringLiteral("480"));
+        EXPECT_EQ(m.ScanSpeed, 480);
+        kob.Cancel_Click();
+    }
+
+    // The flags the options and check boxes store, with each control already
+    // showing the value.
+    KOB1::CurMethod.PMTVoltage = 700;
+    KOB1::CurMethod.PrintResults = 1;
+    kob.ShowMethodValues();
+    KOB1::CurMethod.Fixed = 1;
+    KOB1::CurMethod.Spillover = 1;
+    KOB1::CurMethod.PrintResults = -1;
+    KOB1::CurMethod.NumPures = 40;
+    kob.ShowMethodValues();
+    EXPECT_EQ(m.Fixed, -1);
+    EXPECT_EQ(m.Spillover, -1);
+    EXPECT_EQ(m.PrintResults, 1);
+    EXPECT_EQ(m.NumPures, 3);
+    EXPECT_EQ(m.PMTVoltage, 700);
+}
+
 TEST_F(KobMethodTest, AutosamplerCaptionsFollowTheShownMethodAfterCancel)
 {
     KOB& kob = NewMethod(0, -1);
@@ -825,6 +874,56 @@ TEST_F(KobMethodTest, TheFirstFailingCheckIsToldAndTheFocusGoesToItsEntry)
         if (auto* box = qobject_cast<QLineEdit*>(expected); box && c.focus != MethodField::None) {
             EXPECT_EQ(box->selectedText(), box->text());
         }
+    }
+}
+
+// The colour table of a new method from default.mth is never confirmed, so
+// COLORS opens with empty boxes. When check 20 has turned the hidden dialog
+// to the second page first, emptying those boxes must not write -1 into the
+// colours of the first page.
+TEST_F(KobMethodTest, ColoursOpenedAfterCheck20KeepTheFirstPage)
+{
+    MethodRecord file;
+    FillPassingMethod(file);
+    file.DeliveryMethod = 1;
+    file.Synch = False;  // checks 14 and 15 look at an older colour check
+    file.NumColors = 30;
+    file.NumPures = 30;
+    for (int i = 1; i <= 30; ++i) {
+        file.Colors.ExWl[i] = Single(350 + i);
+        file.Colors.EmWl[i] = Single(450 + i);
+        file.Colors.ExSl[i] = 5;
+        file.Colors.EmSl[i] = 5;
+        file.Colors.ColorIdx[i] = Integer(i % 14);
+    }
+    file.Colors.ExSl[20] = 1;  // out of range, on the second page
+    MakeDataFolders();
+    WritePrefs(1, 0);
+    WriteBytes(Path(QStringLiteral("METHODS/default.mth")), MethodFileBytes(file));
+    KOB& kob = Start();
+    kob.mnuNewItem_Click(1);
+    modals.clear();
+    ASSERT_EQ(KOB1::CurMethod.NumColors, 30);
+    ASSERT_NE(kob.ColorsTag(), QStringLiteral("Set"));
+
+    ColorTable atOpening;
+    onModal[QStringLiteral("COLORS")] = [&](Form& w) {
+        auto& c = static_cast<COLORS&>(w);
+        atOpening = KOB1::CurMethod.Colors;
+        EXPECT_TRUE(c.ExWl_grp[1]->text().isEmpty());
+        EXPECT_TRUE(c.ExSl_grp[5]->text().isEmpty());
+        c.Cancel_Click();
+    };
+    sys.ExpectMsgBox(kError, QStringLiteral("Error in wavelength declarations.  Please correct."), kOkExcl, vbOK);
+    EXPECT_EQ(kob.ValidateAndSaveMethod(), False);
+    sys.VerifyDone();
+    ASSERT_EQ(modals, QStringList{QStringLiteral("COLORS")});
+    for (int i = 1; i <= 30; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(atOpening.ExWl[i], file.Colors.ExWl[i]);
+        EXPECT_EQ(atOpening.EmWl[i], file.Colors.EmWl[i]);
+        EXPECT_EQ(atOpening.ExSl[i], i == 20 ? -1 : file.Colors.ExSl[i]);  // the check's mark
+        EXPECT_EQ(atOpening.EmSl[i], file.Colors.EmSl[i]);
     }
 }
 
