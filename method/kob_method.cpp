@@ -227,6 +227,10 @@ void KOB::LoadDefaultMethod()
     if (kobrix::LoadDefaultMethod() == DefaultMethodSource::DefaultFile) {
         MethodFile->setText(DefaultMethodPath());
         ShowMethodValues();
+        // A method is being edited: "&Edit Method File" on a file its reader
+        // refuses half-way would leave the method part old, part new behind
+        // the old screen, so the six items are locked as on the built-in road.
+        SetMethodItemsEnabled(false);
         return;
     }
     sampid_box->clear();

@@ -124,7 +124,8 @@ enum class DefaultMethodSource {
 // default.mth exists: ReadMethodFile(path) (MethodReadError is not tested; a
 // failed read leaves the values read so far) and CurMethod.MethodFileName =
 // path. Window, after the call: caption of MethodFile = path, then
-// ShowMethodValues; nothing else (the menus and CurrentSample stay).
+// ShowMethodValues, then the six method items disabled as on the built-in
+// road; nothing else (CurrentSample stays).
 //
 // No default.mth: sets the built-in method (Fixed -1, Spillover -1, Synch 0,
 // PMT 820 V, filter 2, 1 colour, 1 pure, scan speed 480, read times 1 and

@@ -1,6 +1,7 @@
 // The method screen of the main window: keystroke checks, options, the
 // display of a method, the change test, the method checks with their focus
 // and the save.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -355,7 +356,7 @@ TEST_F(KobMethodTest, NewMethodWithoutDefaultFileShowsTheBuiltInMethod)
     EXPECT_EQ(KOB1::LineEnd, QStringLiteral("\r\n"));
 }
 
-TEST_F(KobMethodTest, NewMethodFromDefaultFileShowsItWithoutLockingTheMenus)
+TEST_F(KobMethodTest, NewMethodFromDefaultFileShowsItAndLocksTheMethodItems)
 {
     MakeDataFolders();
     WritePrefs(0, 0);
@@ -382,7 +383,27 @@ TEST_F(KobMethodTest, NewMethodFromDefaultFileShowsItWithoutLockingTheMenus)
     EXPECT_EQ(m.StartSampleNumber, 6);
     EXPECT_TRUE(Visible(kob.QVOnly1));  // two replicates
     EXPECT_EQ(kob.NumReps_Box->text(), QStringLiteral("2"));
-    EXPECT_TRUE(kob.mnuNewItem[2]->isEnabled());
+    for (QAction* a : {kob.mnuNewItem[1], kob.mnuNewItem[2], kob.mnuDataItem, kob.Watercell, kob.Intensity,
+                       kob.Setup})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_TRUE(kob.End->isEnabled());
+    EXPECT_TRUE(Visible(kob.IDFrame));
+    QApplication::setActiveWindow(&MAIN::Instance());
+    QTest::keyClick(&MAIN::Instance(), Qt::Key_F3);  // no file dialog over the method being edited
+
+    // A default.mth that its reader refuses half-way locks them too: nothing
+    // can open another file over the mixture.
+    auto bytes = Fixture(QStringLiteral("methods/fixed_cuvette.mth"));
+    bytes.truncate(bytes.indexOf("PMTVoltage?="));
+    WriteBytes(Path(QStringLiteral("METHODS/default.mth")), bytes);
+    kob.Cancel_Click();
+    ASSERT_TRUE(kob.mnuNewItem[2]->isEnabled());
+    sys.ExpectAnyMsgBox(kError, vbOK);
+    kob.mnuNewItem_Click(1);
+    sys.VerifyDone();
+    EXPECT_TRUE(IsSet(KOB1::MethodReadError));
+    EXPECT_FALSE(kob.mnuNewItem[2]->isEnabled());
+    EXPECT_FALSE(kob.mnuDataItem->isEnabled());
     EXPECT_TRUE(Visible(kob.IDFrame));
 }
 
