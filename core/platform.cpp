@@ -1,6 +1,7 @@
 #include "core/platform.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
@@ -39,6 +40,16 @@ Platform& Sys()
     if (!current)
         qFatal("KOBRIX: no platform installed");
     return *current;
+}
+
+ClockStamp SystemClock()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    ClockStamp s;
+    s.SecondsSinceMidnight = now.time().msecsSinceStartOfDay() / 1000.0;
+    s.Date = now.toString(QStringLiteral("MM-dd-yyyy"));
+    s.Time = now.toString(QStringLiteral("HH:mm:ss"));
+    return s;
 }
 
 Platform* SetPlatform(Platform* platform)

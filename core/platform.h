@@ -45,6 +45,9 @@ struct ClockStamp {
     QString Time;  // hh:mm:ss
 };
 
+// The computer's clock as one stamp (the Qt platform's Now).
+ClockStamp SystemClock();
+
 class Platform {
   public:
     virtual ~Platform() = default;

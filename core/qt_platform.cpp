@@ -241,15 +241,7 @@ void QtPlatform::EndDoc()
     document_.reset();
 }
 
-ClockStamp QtPlatform::Now()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    ClockStamp s;
-    s.SecondsSinceMidnight = now.time().msecsSinceStartOfDay() / 1000.0;
-    s.Date = now.toString(QStringLiteral("MM-dd-yyyy"));
-    s.Time = now.toString(QStringLiteral("HH:mm:ss"));
-    return s;
-}
+ClockStamp QtPlatform::Now() { return SystemClock(); }
 
 int QtPlatform::ScreenWidthTwips()
 {

@@ -37,6 +37,22 @@ class LS50LinkTest : public LinkTest {
 
     int Sends(const QByteArray& command) const { return int(dev->Commands().count(command)); }
 
+    // The reading loop of the run and the intensity check: "$RD 1.0" and its
+    // record, again while the record is bad (at most `most` times). Returns
+    // the readings taken; `value` holds the last record's value.
+    int ReadUntilGood(int most, QString& value)
+    {
+        QString ex, em;
+        Flag bad = 0;
+        int reads = 0;
+        do {
+            Cycle(KOB1::LS50ReadCommand(1));
+            KOB1::ReadLS50Record(LS50, ex, em, value, bad);
+            ++reads;
+        } while (IsSet(bad) && reads < most);
+        return reads;
+    }
+
     std::unique_ptr<LS50Simulator> dev;
     SerialControl LS50;
 };
@@ -326,15 +342,8 @@ TEST_F(LS50LinkTest, ARecordWhoseValueIsNoNumberIsBadAndReadAgain)
     dev->SetIntensity(350, 397.5, 4321);
     Cycle(KOB1::LS50MonochromatorsCommand(350, 397.5f));
     dev->Inject(LS50Fault::OtherModelRecord().For("$RD"));  // once: three fields before the value
-    QString ex, em, value;
-    Flag bad = 0;
-    int reads = 0;
-    do {
-        Cycle(KOB1::LS50ReadCommand(1));
-        KOB1::ReadLS50Record(LS50, ex, em, value, bad);
-        ++reads;
-    } while (IsSet(bad) && reads < 5);
-    EXPECT_EQ(reads, 2);
+    QString value;
+    EXPECT_EQ(ReadUntilGood(5, value), 2);
     EXPECT_EQ(value, QStringLiteral("4321"));
 }
 
@@ -360,19 +369,9 @@ TEST_P(LS50UnusableRecordsTest, EndTheProgramAfterTheBound)
                          QStringLiteral("\".\rThe model chosen in Setup Fluorimeter may not match the instrument."),
                      kBox, vbOK);
     sys.ExpectMsgBox(kCommError, kHalt, kBox, vbOK);
-    QString ex, em, value;
-    Flag bad = 0;
-    int reads = 0;
-    EXPECT_THROW(
-        for (;;) {  // the reading loop of the run and the intensity check
-            Cycle(KOB1::LS50ReadCommand(1));
-            ++reads;
-            KOB1::ReadLS50Record(LS50, ex, em, value, bad);
-            if (!IsSet(bad) || reads > KOB1::MaxUnusableLS50Records)
-                break;
-        },
-        ProgramEnded);
-    EXPECT_EQ(reads, KOB1::MaxUnusableLS50Records);
+    QString value;
+    EXPECT_THROW(ReadUntilGood(KOB1::MaxUnusableLS50Records + 1, value), ProgramEnded);
+    EXPECT_EQ(Sends("$RD 1.0"), KOB1::MaxUnusableLS50Records);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -389,15 +388,8 @@ TEST_F(LS50LinkTest, AGoodRecordEndsTheRowOfUnusableOnes)
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         dev->Inject(LS50Fault::OtherModelRecord().For("$RD").Times(KOB1::MaxUnusableLS50Records - 1));
-        QString ex, em, value;
-        Flag bad = 0;
-        int reads = 0;
-        do {
-            Cycle(KOB1::LS50ReadCommand(1));
-            KOB1::ReadLS50Record(LS50, ex, em, value, bad);
-            ++reads;
-        } while (IsSet(bad) && reads <= KOB1::MaxUnusableLS50Records);
-        EXPECT_EQ(reads, KOB1::MaxUnusableLS50Records);
+        QString value;
+        EXPECT_EQ(ReadUntilGood(KOB1::MaxUnusableLS50Records + 1, value), KOB1::MaxUnusableLS50Records);
         EXPECT_EQ(value, QStringLiteral("4321"));
     }
 }

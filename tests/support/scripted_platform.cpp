@@ -45,6 +45,18 @@ ScriptedPlatform::Expectation MsgBoxOfStyle(const QString& title, int style, int
 }
 }  // namespace
 
+int UnansweredReply(int style)
+{
+    switch (ButtonsOf(style)) {
+    case vbOKOnly:
+        return vbOK;
+    case vbYesNo:
+        return vbNo;
+    default:
+        return vbCancel;
+    }
+}
+
 ScriptedPlatform::ScriptedPlatform() { previous_ = SetPlatform(this); }
 
 ScriptedPlatform::~ScriptedPlatform()
@@ -155,14 +167,7 @@ int ScriptedPlatform::MsgBox(const QString& text, int style, const QString& titl
     i.icon = IconOf(style);
     if (auto e = Take(i))
         return e->answer;
-    switch (ButtonsOf(style)) {
-    case vbOKOnly:
-        return vbOK;
-    case vbYesNo:
-        return vbNo;
-    default:
-        return vbCancel;
-    }
+    return UnansweredReply(style);
 }
 
 QString ScriptedPlatform::InputBox(const QString& prompt, const QString& title, const QString&)

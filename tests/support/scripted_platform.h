@@ -14,6 +14,10 @@ namespace kobrix::test {
 // Thrown by EndProgram so that the code after the program's end never runs.
 struct ProgramEnded {};
 
+// The answer of a box nobody answered (a failed test goes on with it): OK,
+// No, or Cancel, as the box's buttons allow.
+int UnansweredReply(int style);
+
 class ScriptedPlatform : public Platform {
   public:
     enum class Kind { MsgBox, InputBox, FileDialog };

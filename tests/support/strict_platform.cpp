@@ -1,7 +1,6 @@
 #include "support/strict_platform.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <gtest/gtest.h>
 
 #include "support/scripted_platform.h"
@@ -12,14 +11,7 @@ int StrictPlatform::MsgBox(const QString& text, int style, const QString& title)
 {
     ADD_FAILURE() << "a message box without a scripted platform: title=\"" << title.toStdString()
                   << "\" text=\"" << text.toStdString() << "\"";
-    switch (ButtonsOf(style)) {
-    case vbOKOnly:
-        return vbOK;
-    case vbYesNo:
-        return vbNo;
-    default:
-        return vbCancel;
-    }
+    return UnansweredReply(style);
 }
 
 QString StrictPlatform::InputBox(const QString& prompt, const QString& title, const QString&)
@@ -67,14 +59,7 @@ void StrictPlatform::EndDoc() { ADD_FAILURE() << "a printed document ended witho
 
 ClockStamp StrictPlatform::Now()
 {
-    if (base_)
-        return base_->Now();
-    const QDateTime now = QDateTime::currentDateTime();
-    ClockStamp s;
-    s.SecondsSinceMidnight = now.time().msecsSinceStartOfDay() / 1000.0;
-    s.Date = now.toString(QStringLiteral("MM-dd-yyyy"));
-    s.Time = now.toString(QStringLiteral("HH:mm:ss"));
-    return s;
+    return base_ ? base_->Now() : SystemClock();
 }
 
 int StrictPlatform::ScreenWidthTwips() { return base_ ? base_->ScreenWidthTwips() : 1024 * 15; }
