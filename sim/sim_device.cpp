@@ -310,6 +310,15 @@ QByteArray SimDevice::Bytes(TranscriptEntry::Direction direction) const
     return all;
 }
 
+void SimDevice::HangUpAfterReceiving(int bytes)
+{
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        hangUpAfter_ = bytes;
+    }
+    Wake();
+}
+
 QByteArray SimDevice::Received() const { return Bytes(TranscriptEntry::Received); }
 
 QByteArray SimDevice::Sent() const { return Bytes(TranscriptEntry::Sent); }
@@ -366,7 +375,11 @@ void SimDevice::Loop()
             Record(TranscriptEntry::Received, QByteArray(1, char(byte)), at);
             eventTime_ = at;
             OnByte(byte);
+            if (hangUpAfter_ > 0)
+                --hangUpAfter_;
         }
+        if (hangUpAfter_ == 0)
+            break;
         // The device's own timers.
         while (!timers_.empty() && timers_.begin()->first <= now) {
             auto fn = std::move(timers_.begin()->second);

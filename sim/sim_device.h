@@ -74,6 +74,11 @@ class SimDevice {
     // device seconds.
     void SendRaw(const QByteArray& bytes, double pauseSeconds = 0);
 
+    // Hangs up once this many more bytes have come from the program and been
+    // taken (a line lost at a known point of the conversation, whatever the
+    // machine's speed).
+    void HangUpAfterReceiving(int bytes);
+
     std::vector<TranscriptEntry> Transcript() const;
     QByteArray Received() const;  // every byte from the program, in order
     QByteArray Sent() const;      // every byte to the program, in order
@@ -130,6 +135,7 @@ class SimDevice {
     Clock::time_point start_;
     Clock::time_point eventTime_{};  // when the event being handled took place
     bool stop_ = false;
+    long hangUpAfter_ = -1;  // bytes still to be received before the hang-up; -1 never
     bool running_ = false;
     std::thread thread_;
     std::thread::id loopThread_;

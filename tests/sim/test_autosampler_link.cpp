@@ -251,8 +251,9 @@ TEST_F(AutosamplerLinkTest, ARefusedCommandIsAnsweredThroughStatus)
 
 TEST_F(AutosamplerLinkTest, ASilentArmEndsTheWaitWhenTheLineGoes)
 {
-    Bring(0.4);
+    Bring();
     dev->Inject(AutosamplerFault::Silent().Times(-1));
+    dev->HangUpAfterReceiving(6);  // silent to "RESET", then the line goes
     sys.ExpectAnyMsgBox(QStringLiteral("KOBRIX COMMUNICATION ERROR"), vbOK);
     EXPECT_FALSE(KOB1::SendAutosamplerCommand(QStringLiteral("RESET")));
     ASSERT_EQ(sys.history.size(), 1u);

@@ -158,9 +158,10 @@ TEST_F(DilutorLinkTest, TubeHandlingCommandsAreCarriedOut)
 
 TEST_F(DilutorLinkTest, ADilutorThatStaysBusyEndsWhenTheLineGoes)
 {
-    Bring(0.4);
+    Bring();
     OpenLine();
     dev->Inject(DilutorFault::Busy(-1));
+    dev->HangUpAfterReceiving(8 + 3 * 7);  // the "ZR" frame and three queries
     sys.ExpectAnyMsgBox(QStringLiteral("KOBRIX COMMUNICATION ERROR"), vbOK);
     EXPECT_FALSE(CAVRO1::SendPumpCommand(1, QStringLiteral("ZR")));
     EXPECT_GT(dev->Queries('1'), 1);

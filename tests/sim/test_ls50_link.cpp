@@ -289,8 +289,9 @@ TEST_F(LS50LinkTest, WaterCellFormReadsASplitReplyWhole)
 
 TEST_F(LS50LinkTest, WaterCellWaitOnALostLineEndsTheProgram)
 {
-    Open(LS50Simulator::LS50B, 2, 0.4);  // silent, then the line goes
+    Open(LS50Simulator::LS50B, 2);
     dev->Inject(LS50Fault::Silent().Times(-1));
+    dev->HangUpAfterReceiving(6);  // silent to "$FW 2", then the line goes
     sys.ExpectAnyMsgBox(kCommError, vbOK);  // the lost line
     sys.ExpectMsgBox(kCommError, kHalt, kBox, vbOK);
     EXPECT_THROW(Cycle(KOB1::LS50FilterCommand(2), LS50ReplyRule::WaterCell), ProgramEnded);
