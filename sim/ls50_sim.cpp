@@ -155,6 +155,13 @@ void LS50Simulator::SetDefaultIntensity(double value)
     defaultIntensity_ = value;
 }
 
+void LS50Simulator::SetReadingValues(const std::vector<double>& values)
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    readingValues_ = values;
+    readingValuesFrom_ = state_.readings;
+}
+
 void LS50Simulator::SetScanInterval(double nm)
 {
     std::lock_guard<std::mutex> lock(mu_);
@@ -314,7 +321,10 @@ QByteArray LS50Simulator::DataRecord(const std::vector<LS50Fault>& faults, doubl
     record += PositionText(ex) + ',' + PositionText(em) + ',';
     if (model == LS50B)
         record += "1,";
-    record += ValueText(IntensityAt(state_.ex, state_.em)) + "\r\n";
+    // The reading under way is already counted.
+    const size_t next = size_t(state_.readings - readingValuesFrom_ - 1);
+    const double value = next < readingValues_.size() ? readingValues_[next] : IntensityAt(state_.ex, state_.em);
+    record += ValueText(value) + "\r\n";
     record += status + "\r\n";
     return record;
 }

@@ -110,6 +110,10 @@ class LS50Simulator : public TextCommandDevice {
     // read the default value.
     void SetIntensity(double ex, double em, double value);
     void SetDefaultIntensity(double value);
+    // The values (instrument units) of the next readings, one for each "$RD"
+    // carried out from now on, in order; past the last of them the readings
+    // go back to the intensity of the pair.
+    void SetReadingValues(const std::vector<double>& values);
     // The data interval of a synchronous scan, nm (default 0.5).
     void SetScanInterval(double nm);
     // The raw values a scan streams, in order; when empty the scan reads the
@@ -156,6 +160,8 @@ class LS50Simulator : public TextCommandDevice {
     State state_;
     std::map<std::pair<long, long>, double> intensity_;
     double defaultIntensity_ = 1000;
+    std::vector<double> readingValues_;
+    int readingValuesFrom_ = 0;  // "$RD" carried out when they were set
     double scanInterval_ = 0.5;
     std::vector<double> scanValues_;
     std::vector<double> driveValues_;

@@ -73,6 +73,16 @@ class TrayTest : public SamplingTest {
                 out << QString::fromLatin1(c);
         return out;
     }
+    // The dilutor's commands, both devices, queries left out: "1:IS15P225R ".
+    QString PumpCommands() const
+    {
+        QString seen;
+        for (const auto& f : pump->Frames())
+            if (f.command != "Q")
+                seen += QString::number(f.address - '0') + QLatin1Char(':') + QString::fromLatin1(f.command) +
+                        QLatin1Char(' ');
+        return seen;
+    }
     QStringList LogTail() const
     {
         QStringList lines = QString::fromLatin1(Log()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);

@@ -116,6 +116,29 @@ TEST_F(SimulatorTest, LS50ScanStreamsAHeaderAndOneValuePerPoint)
     EXPECT_EQ(dev.Snapshot().em, 390);
 }
 
+TEST_F(SimulatorTest, LS50ReadsTheValuesGivenForTheNextReadingsThenTheIntensity)
+{
+    LS50Simulator dev(LS50Simulator::LS50B, TestOptions());
+    dev.SetDefaultIntensity(2500);
+    Bring(dev, 1);
+    OpenPort(1);
+    auto read = [&] {
+        line.Output("$RD 0.1\r");
+        EXPECT_EQ(Field('\r'), QStringLiteral("0000"));
+        Field(KOB1::DEL);
+        for (int i = 0; i < 3; ++i)  // excitation, emission, the LS-50B's field
+            Field(',');
+        const QString value = Field('\r');
+        EXPECT_EQ(Field('\r'), QStringLiteral("0000"));
+        return value;
+    };
+    QStringList values{read()};
+    dev.SetReadingValues({100, 12345.6});
+    for (int i = 0; i < 3; ++i)
+        values << read();
+    EXPECT_EQ(values, (QStringList{"2500", "100", "12345.6", "2500"}));
+}
+
 TEST_F(SimulatorTest, LS50TimeDriveStreamsItsValues)
 {
     LS50Simulator dev(LS50Simulator::LS50B, TestOptions());
