@@ -58,14 +58,17 @@ TEST_F(TrayTest, AWholeTrayRunBuildsTheDatabasesReadsThePuresAndAsksAboutTheAlar
         EXPECT_FALSE(Visible(s.OK_Frame));
         static_cast<ERRFORM&>(w).No_Click();
     };
-    // Every text the progress panel shows, in order (it is written between
-    // the points where the run serves events).
-    QStringList panels;
+    // Every text the progress panel and the status panel show, in order
+    // (seen where the run serves events).
+    QStringList panels, statuses;
+    auto note = [](QStringList& seen, const QString& text) {
+        if (!text.isEmpty() && (seen.isEmpty() || seen.constLast() != text))
+            seen << text;
+    };
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        const QString text = s.TimeInfoLines().join(QLatin1Char('|'));
-        if (!text.isEmpty() && (panels.isEmpty() || panels.constLast() != text))
-            panels << text;
+        note(panels, s.TimeInfoLines().join(QLatin1Char('|')));
+        note(statuses, s.StatusLines().value(0));
     });
     watch.start(0);
     Read();
@@ -73,6 +76,13 @@ TEST_F(TrayTest, AWholeTrayRunBuildsTheDatabasesReadsThePuresAndAsksAboutTheAlar
     sys.VerifyDone();
     EXPECT_EQ(modals, QStringList{QStringLiteral("ERRFORM")});
     EXPECT_EQ(s.StatusLines(), QStringList{QStringLiteral("Run completed.")});
+    // The prompt of the set-up while pures are pending, then the first cycle.
+    EXPECT_EQ(statuses.mid(0, 7),
+              (QStringList{"[R]ead Sample or [Q]uit", "Rinsing & Drying System", "Locating Sample",
+                           "Extracting Sample", "Flushing Sample Into Flow Cell",
+                           "Back Flushing Sample Into Flow Cell", "Reading Sample"}));
+    EXPECT_EQ(statuses.mid(statuses.size() - 3),
+              (QStringList{"Reading Sample", "Finishing up run.", "Run completed."}));
     EXPECT_FALSE(s.AbortMsg->isVisible());
     EXPECT_EQ(s.AbortMsg->text(), QStringLiteral("F5 - Abort      F11 - Pause"));
     EXPECT_TRUE(Visible(s.OK_Frame));
