@@ -91,7 +91,7 @@ class BenchView : public RunScreen {
     bool AnswerButtonVisible(int) override { return false; }
     void FocusAnswerButton(int) override {}
     void CloseRunDataFiles() override {}
-    void StoreFixedRecord(const QString&, const QString&, Integer&) override {}
+    bool StoreFixedRecord(const QString&, const QString&, Integer&) override { return true; }
 
   private:
     PlotCanvas& canvas_;

@@ -201,7 +201,7 @@ void RunSequences::AskForAnswer(bool accept, bool reject, bool control, bool bla
     Sys().DoEvents();
 }
 
-void RunSequences::ReadFixedWavelengths(const QString& type, bool lastReplicate)
+bool RunSequences::ReadFixedWavelengths(const QString& type, bool lastReplicate)
 {
     const Integer sample = CurrentSample;
     view_.AddSampleRow(sample);
@@ -234,16 +234,19 @@ void RunSequences::ReadFixedWavelengths(const QString& type, bool lastReplicate)
             view_.LabelCurrentRow(code + PlainInt(CurrentSample));
         }
         Integer answer = vbYes;
-        view_.StoreFixedRecord(type, code, answer);  // a control's answer is not used here
-        return;
+        // A control's answer is not used here; a record not written does
+        // not count as read.
+        if (view_.StoreFixedRecord(type, code, answer))
+            return true;
+        view_.LabelCurrentRow(QStringLiteral("NS"));
+        return false;
     }
     if (pures && !building)
         view_.LabelCurrentRow(IsSet(SolventBlankPending) ? QStringLiteral("Blank")
                                                          : QStringLiteral("P") + PlainInt(CurrentSample));
     if (!lastReplicate) {
         Integer answer = vbYes;
-        view_.StoreFixedRecord(QStringLiteral("Sample"), QStringLiteral("R"), answer);
-        return;
+        return view_.StoreFixedRecord(QStringLiteral("Sample"), QStringLiteral("R"), answer);
     }
     QString prompt;
     if (!pures) {
@@ -256,6 +259,7 @@ void RunSequences::ReadFixedWavelengths(const QString& type, bool lastReplicate)
         AskForAnswer(false, true, true, true, prompt + QStringLiteral("[R]eject/[C]ontrol/[B]lank"));
     else
         AskForAnswer(true, true, true, true, prompt + QStringLiteral("[A]ccept/[R]eject/[C]ontrol/[B]lank"));
+    return true;
 }
 
 void RunSequences::ReadIntensity(Integer colour, Single readTime)

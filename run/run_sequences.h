@@ -49,8 +49,10 @@ class RunSequences {
     void ShowLS50Error(const QByteArray& status);
 
     // SAMPLING.ReadFixedWavelengths: one replicate of every colour into a
-    // new grid row; type "Sample", "Pure", "Control" or "Blank".
-    void ReadFixedWavelengths(const QString& type, bool lastReplicate);
+    // new grid row; type "Sample", "Pure", "Control" or "Blank". False when
+    // a record it stores could not be written (told by the writer; in
+    // autosampler mode the row is then marked "NS").
+    bool ReadFixedWavelengths(const QString& type, bool lastReplicate);
     // SAMPLING.ReadIntensity: colour 1..NumColors over `readTime` seconds
     // into Readings(colour) and the grid.
     void ReadIntensity(Integer colour, Single readTime);

@@ -47,9 +47,10 @@ class RunView {
 
     // The run's data files: none may stay open when the instrument is set
     // up; SAMPLING.StoreFixedRecord (type, code, answer; the caller sets the
-    // answer to 6 beforehand).
+    // answer to 6 beforehand), false when the record could not be written
+    // (the writer has told why).
     virtual void CloseRunDataFiles() = 0;
-    virtual void StoreFixedRecord(const QString& type, const QString& code, Integer& answer) = 0;
+    virtual bool StoreFixedRecord(const QString& type, const QString& code, Integer& answer) = 0;
 };
 
 // The part of a RunView that needs no widget: the two text panels and the

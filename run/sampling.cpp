@@ -169,9 +169,9 @@ class SAMPLING::View : public RunScreen {
     // Every record is written whole and its file closed at once, so no run
     // file is ever left open.
     void CloseRunDataFiles() override {}
-    void StoreFixedRecord(const QString& type, const QString& code, Integer& answer) override
+    bool StoreFixedRecord(const QString& type, const QString& code, Integer& answer) override
     {
-        w_.StoreFixedRecord(type, code, answer);
+        return w_.StoreFixedRecord(type, code, answer);
     }
 
   private:

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QLabel>
+#include <QPushButton>
 
 #include "core/autosampler_link.h"
 #include "core/filesel.h"
@@ -29,19 +30,26 @@ void Events() { Sys().DoEvents(); }
 
 const AutosamplerSettings& AS() { return CurMethod.ASSettings; }
 
-// How a tube cycle or an after-tube step ended.
-enum class Outcome { Done, Abort, Failed };
+// How a tube cycle or an after-tube step ended. NotStored: the devices did
+// their part but a reading's record could not be written (or its scan not
+// taken), told where it failed.
+enum class Outcome { Done, Abort, Failed, NotStored };
 
 class Tray {
   public:
     explicit Tray(SAMPLING& w) : w_(w) {}
     void Run();
+    // The fluorimeter's port could not be opened again for a scan: the
+    // instrument is to be set up again before the next run.
+    bool NeedsInit() const { return needsInit_; }
 
   private:
     bool CheckAbortOrPause();
     bool RinseAndDry();
     Outcome ProcessTube(const TrayStep& step);
     Outcome AfterTube(const TrayStep& step);
+    bool Dispose(const TrayStep& step);
+    Outcome Read(const TrayStep& step);
     void Count(const TrayStep& step);
     void UpdateTimeInfo();
     void Status(const QString& text) { w_.ShowStatus(true, 1, text); }
@@ -51,6 +59,7 @@ class Tray {
     double start_ = 0;  // monotonic seconds
     Long done_ = 0;
     Long total_ = 0;
+    bool needsInit_ = false;
 };
 
 bool Tray::CheckAbortOrPause()
@@ -143,6 +152,15 @@ Outcome Tray::ProcessTube(const TrayStep& step)
         return Outcome::Failed;
     }
 
+    const Outcome read = Read(step);
+    if (read == Outcome::Done && step.Type == QLatin1String("Sample"))
+        ScanSetupPending = False;
+    Sys().SetBusy(false);
+    return read;
+}
+
+Outcome Tray::Read(const TrayStep& step)
+{
     QString code = QStringLiteral("S");
     if (step.Type == QLatin1String("Pure"))
         code = QStringLiteral("P");
@@ -151,17 +169,25 @@ Outcome Tray::ProcessTube(const TrayStep& step)
     else if (step.Type == QLatin1String("Blank"))
         code = QStringLiteral("B");
     for (int r = 1; r <= CurMethod.Repetitions; ++r) {
-        if (IsSet(CurMethod.Fixed))
-            w_.Sequences().ReadFixedWavelengths(step.Type, r == CurMethod.Repetitions);
+        if (IsSet(CurMethod.Fixed) && !w_.Sequences().ReadFixedWavelengths(step.Type, r == CurMethod.Repetitions))
+            return Outcome::NotStored;
         if (IsSet(CurMethod.Synch)) {
-            w_.Sequences().RunSynchScan(step.Type);
-            w_.StoreSynchRecord(step.Type, code);
+            if (!w_.Sequences().RunSynchScan(step.Type)) {
+                needsInit_ = true;
+                return Outcome::NotStored;
+            }
+            if (!w_.StoreSynchRecord(step.Type, code))
+                return Outcome::NotStored;
         }
     }
-    if (step.Type == QLatin1String("Sample"))
-        ScanSetupPending = False;
-    Sys().SetBusy(false);
     return Outcome::Done;
+}
+
+// Controls and blanks always go to the rinse station; pures go as samples.
+bool Tray::Dispose(const TrayStep& step)
+{
+    const bool tube = step.Type == QLatin1String("Sample") || step.Type == QLatin1String("Pure");
+    return DisposeOfSample(AS().SampleDisposition, tube ? QStringLiteral("Sample") : step.Type);
 }
 
 void Tray::UpdateTimeInfo()
@@ -191,7 +217,7 @@ Outcome Tray::AfterTube(const TrayStep& step)
     if (tube) {
         Count(step);
         Events();
-        if (!DisposeOfSample(AS().SampleDisposition, QStringLiteral("Sample")))
+        if (!Dispose(step))
             return Outcome::Failed;
         if (step.Type == QLatin1String("Sample")) {
             if (!SetProbeHeight(AS().ProbeHeight[9]))
@@ -199,7 +225,7 @@ Outcome Tray::AfterTube(const TrayStep& step)
             WaitSeconds(1);
         }
     } else {
-        if (!DisposeOfSample(AS().SampleDisposition, step.Type))
+        if (!Dispose(step))
             return Outcome::Failed;
         Count(step);
     }
@@ -224,9 +250,10 @@ void Tray::Run()
     Events();
     FILESEL::AppendLogLine(QStringLiteral("AS Run Started"));
 
-    // finish: the final rinse and dry (after the last tube, or an abort
-    // answered between tubes); a tube cycle aborted at its own check point,
-    // or a step that failed, goes straight to the arm's reset.
+    // finish: the final rinse and dry (after the last tube, an abort
+    // answered between tubes, or a reading that could not be stored); a
+    // tube cycle aborted at its own check point, or a device step that
+    // failed, goes straight to the arm's reset.
     bool finish = true;
     bool closing = false;
     bool completed = true;
@@ -242,7 +269,18 @@ void Tray::Run()
         if (!step.PuresPendingBefore)
             PuresPending = False;
         const Outcome tube = ProcessTube(step);
-        const Outcome after = tube == Outcome::Done ? AfterTube(step) : tube;
+        Outcome after = tube == Outcome::Done ? AfterTube(step) : tube;
+        if (after == Outcome::NotStored) {
+            // The devices answer: the tube's contents are disposed of (a
+            // saved sample goes back into its tube, to be read again), it
+            // is not counted, and the run finishes as an abort between
+            // tubes does.
+            RunEndMessage = QStringLiteral("Run aborted.");
+            completed = false;
+            if (Dispose(step))
+                break;
+            after = Outcome::Failed;
+        }
         if (after == Outcome::Failed) {
             // A device that failed mid-run: what is stored stays, the
             // reading in progress was not stored.
@@ -289,7 +327,10 @@ void TrayRun(SAMPLING& w)
     }
     if (!IsSet(ValidateAutosamplerSettings()))
         return;
-    Tray(w).Run();
+    Tray tray(w);
+    tray.Run();
+    if (tray.NeedsInit())
+        w.OK[1]->setText(QStringLiteral("&Init"));
 }
 
 void TrayKeyDown(SAMPLING& w, int& KeyCode, int Shift)

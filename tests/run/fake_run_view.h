@@ -82,10 +82,11 @@ class FakeRunView : public RunScreen {
     }
     void FocusAnswerButton(int index) override { focus = index; }
     void CloseRunDataFiles() override { ++filesClosed; }
-    void StoreFixedRecord(const QString& type, const QString& code, Integer& answer) override
+    bool StoreFixedRecord(const QString& type, const QString& code, Integer& answer) override
     {
         stored.push_back({type, code});
         answer = storeAnswer;
+        return true;
     }
 
     // The answer buttons shown, as "ARCB" letters ("" when the frame is hidden).

@@ -1,5 +1,10 @@
 // The autosampler tray run through the real run window and serial code,
 // against the fluorimeter, arm and dilutor simulators in scaled time.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
 #include "run/tray_fixture.h"
 
 namespace kobrix::test {
@@ -173,6 +178,210 @@ TEST_F(TrayTest, NoStartWithTheDilutorClosed)
     EXPECT_EQ(ArmCommands(), QStringList());
     EXPECT_EQ(LogTail(), QStringList());
     EXPECT_FALSE(s.AbortMsg->isVisible());
+}
+
+// ============================================================ keys and check points
+
+// Runs `step` at every point where the tray run lets the window's events
+// run (a timer of no delay), until it returns true.
+class AtEvents {
+  public:
+    explicit AtEvents(std::function<bool()> step) : step_(std::move(step))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (step_())
+                timer_.stop();
+        });
+        timer_.start(0);
+    }
+
+  private:
+    std::function<bool()> step_;
+    QTimer timer_;
+};
+
+// A key as the analyst presses it: to the control that has the focus, or to
+// the window when none has it; the run window's key preview sees it first.
+void PressKey(Qt::Key key)
+{
+    QWidget* to = QApplication::focusWidget();
+    if (!to)
+        to = Forms::Get<SAMPLING>().window();
+    QTest::keyClick(to, key);
+}
+
+const QString kKeys = QStringLiteral("F5 - Abort      F11 - Pause");
+const QString kAbortQuestion = QStringLiteral("Do you want to abort the current run");
+
+// Each status text shown at the run's event points, in order, repeats left out.
+class StatusTrail : public AtEvents {
+  public:
+    explicit StatusTrail(SAMPLING& s)
+        : AtEvents([this, &s] {
+              const QString now = s.StatusLines().value(0);
+              if (seen.isEmpty() || seen.constLast() != now)
+                  seen << now;
+              return false;
+          })
+    {
+    }
+    QStringList seen;
+};
+
+struct AfterReadingAbortCase {
+    const char* name;
+    Integer tube;          // F5 while this tube (position) is read
+    int reading;           // the how-manieth reading of that tube
+    const char* fix;       // sample records stored
+    int controls;          // control records stored
+    const char* armTail;   // the arm's last commands
+};
+
+class AfterReadingAbortTest : public TrayTest, public ::testing::WithParamInterface<AfterReadingAbortCase> {};
+
+// F5 pressed while a tube is read is taken at the check point after that
+// tube: its record stays, the run finishes with the rinse and dry.
+TEST_P(AfterReadingAbortTest, FinishesUpAndKeepsWhatIsStored)
+{
+    const AfterReadingAbortCase c = GetParam();
+    SetTray(8, 2);  // C, S5, S6, C, S7, S8, closing C
+    SAMPLING& s = OpenTray();
+    int readings = 0;
+    bool pressed = false;
+    AtEvents keys([&] {
+        if (KOB1::CurrentTube == c.tube && s.StatusLines().value(0) == QLatin1String("Rinsing & Drying System") &&
+            !pressed)
+            ++readings, pressed = true;
+        if (KOB1::CurrentTube != c.tube)
+            pressed = false;
+        if (readings == c.reading && s.StatusLines().value(0) == QLatin1String("Reading Sample")) {
+            PressKey(Qt::Key_F5);
+            EXPECT_EQ(s.AbortMsg->text(), QStringLiteral("Aborting.  Please Wait."));
+            return true;
+        }
+        return false;
+    });
+    StatusTrail trail(s);
+    sys.ExpectMsgBox(QStringLiteral("KOBRIX QUERY"), kAbortQuestion, vbYesNo, vbYes);
+    Read();
+    sys.VerifyDone();
+    EXPECT_EQ(s.StatusLines(), QStringList{QStringLiteral("Run aborted.")});
+    EXPECT_TRUE(trail.seen.contains(QStringLiteral("Finishing up run.")));
+    EXPECT_FALSE(s.AbortMsg->isVisible());
+    EXPECT_EQ(s.AbortMsg->text(), kKeys);
+    EXPECT_EQ(Records("FIX", 19), QByteArray(c.fix));
+    EXPECT_EQ(Records("CTL", 3).count('\r'), c.controls);
+    EXPECT_TRUE(ArmCommands().join(QLatin1Char('|')).endsWith(QLatin1String(c.armTail)))
+        << ArmCommands().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(LogTail(), (QStringList{QStringLiteral("AS Run Started"), QStringLiteral("AS Run Complete")}));
+    EXPECT_EQ(KOB1::BreakRequested, False);
+    EXPECT_EQ(KOB1::PauseRequested, False);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CheckPoints, AfterReadingAbortTest,
+    ::testing::Values(
+        // After the opening control: disposed of, to the rinse station, asked.
+        AfterReadingAbortCase{"AfterTheOpeningControl", 1, 1, "", 1,
+                              "SETM ABSPOS=11,20|SET DOWN=100|SET UP=70|SETM ABSPOS=10,20|SET DOWN=70|"
+                              "SET UP=70|RESET|SET DOWN=70|RESET"},
+        // After a sample tube: its disposal, the probe to the back-fill
+        // height, the rinse station, asked.
+        AfterReadingAbortCase{"AfterASampleTube", 6, 1, "S1\t5\t12.346\t12.346\rS2\t6\t12.346\t12.346\r", 1,
+                              "SETM ABSPOS=16,20|SET DOWN=105|SET UP=35|SETM ABSPOS=10,20|SET DOWN=70|"
+                              "SET UP=70|RESET|SET DOWN=70|RESET"},
+        // After the interleaved control before tube 7.
+        AfterReadingAbortCase{"AfterAnInterleavedControl", 1, 2,
+                              "S1\t5\t12.346\t12.346\rS2\t6\t12.346\t12.346\r", 2,
+                              "SETM ABSPOS=11,20|SET DOWN=100|SET UP=70|SETM ABSPOS=10,20|SET DOWN=70|"
+                              "SET UP=70|RESET|SET DOWN=70|RESET"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TrayTest, F11KeysPauseAndResumeTheRunAndF5IsIgnoredWhilePaused)
+{
+    SetTray(6, 0);
+    SAMPLING& s = OpenTray();
+    QStringList captions;
+    int step = 0;
+    AtEvents keys([&] {
+        if (step == 0 && KOB1::CurrentTube == 5 && s.StatusLines().value(0) == QLatin1String("Reading Sample")) {
+            PressKey(Qt::Key_F11);
+            captions << s.AbortMsg->text();
+            step = 1;
+        } else if (step == 1 && s.AbortMsg->text() == QLatin1String("Paused.  Press F11 to Restart")) {
+            EXPECT_EQ(KOB1::CurrentTube, 5);  // held at the check point after tube 5
+            PressKey(Qt::Key_F5);             // nothing while paused
+            captions << s.AbortMsg->text();
+            EXPECT_EQ(KOB1::PauseRequested, True);
+            PressKey(Qt::Key_F11);
+            captions << s.AbortMsg->text();
+            step = 2;
+        }
+        return step == 2;
+    });
+    Read();
+    sys.VerifyDone();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Pausing.  Please Wait."),
+                                     QStringLiteral("Paused.  Press F11 to Restart"), kKeys}));
+    EXPECT_EQ(s.StatusLines().value(0), QStringLiteral("Run completed."));
+    EXPECT_EQ(Records("FIX", 19), QByteArray("S1\t5\t12.346\t12.346\rS2\t6\t12.346\t12.346\r"));
+    EXPECT_EQ(s.AbortMsg->text(), kKeys);
+}
+
+TEST_F(TrayTest, F5KeyPressedBeforeTheRunAsksAtItsFirstCheckPoint)
+{
+    SetTray(6, 0);
+    SAMPLING& s = OpenTray();
+    PressKey(Qt::Key_F5);
+    EXPECT_EQ(s.AbortMsg->text(), QStringLiteral("Aborting.  Please Wait."));
+    EXPECT_EQ(KOB1::BreakRequested, True);
+    sys.ExpectMsgBox(QStringLiteral("KOBRIX QUERY"), kAbortQuestion, vbYesNo, vbNo);
+    Read();
+    sys.VerifyDone();
+    EXPECT_EQ(s.StatusLines().value(0), QStringLiteral("Run completed."));
+    EXPECT_EQ(Records("FIX", 19), QByteArray("S1\t5\t12.346\t12.346\rS2\t6\t12.346\t12.346\r"));
+}
+
+// ============================================================ disposal
+
+TEST_F(TrayTest, SavedSamplesGoBackIntoTheirTubeControlsToTheRinseStation)
+{
+    const struct {
+        const char* name;
+        Integer disposition;
+        const char* sampleTail;  // the arm after the sample's air height, to the next rinse
+    } rows[] = {
+        {"thrown away", 1, "SETM ABSPOS=10,20|SET DOWN=70|SET UP=70|RESET"},
+        // Emptied where the probe is, the probe into the tube, back to the
+        // back-fill height, then the rinse station.
+        {"saved", 2, "SET DOWN=35|SET UP=35|SETM ABSPOS=10,20|SET DOWN=70|SET UP=70|RESET"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Restart();
+        SetTray(5, 0);  // C, S5, closing C
+        KOB1::CurMethod.ASSettings.SampleDisposition = r.disposition;
+        OpenTray();
+        Read();
+        sys.VerifyDone();
+        const QString control = QStringLiteral("SETM ABSPOS=11,20|SET DOWN=100|SET UP=70|SETM ABSPOS=10,20|SET DOWN=70|");
+        const QString arm = QStringLiteral("SETM ABSPOS=10,20|SET DOWN=70|SET UP=70|RESET|SET DOWN=70|") + control +
+                            QStringLiteral("SET UP=70|RESET|SET DOWN=70|SETM ABSPOS=15,20|SET DOWN=105|SET UP=35|") +
+                            QLatin1String(r.sampleTail) + QStringLiteral("|SET DOWN=70|") + control +
+                            QStringLiteral("SET UP=70|RESET|SET DOWN=70|RESET");
+        EXPECT_EQ(ArmCommands().join(QLatin1Char('|')), arm);
+        // The pump's part is the same either way: the syringe emptied once per tube.
+        QString seen;
+        for (const auto& f : pump->Frames())
+            if (f.command != "Q")
+                seen += QString::number(f.address - '0') + QLatin1Char(':') + QString::fromLatin1(f.command) +
+                        QLatin1Char(' ');
+        QString dil = QStringLiteral("1:ZR 3:Z4R ");
+        for (int i = 0; i < 3; ++i)
+            dil += QLatin1String(kRinse) + QLatin1String(kTube);
+        EXPECT_EQ(seen, dil + QLatin1String(kRinse));
+        EXPECT_EQ(Records("FIX", 19), QByteArray("S1\t5\t12.346\t12.346\r"));
+    }
 }
 
 }  // namespace
