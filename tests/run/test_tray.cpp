@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "run/tray_fixture.h"
@@ -231,7 +232,7 @@ class StatusTrail : public AtEvents {
 struct AfterReadingAbortCase {
     const char* name;
     Integer tube;          // F5 while this tube (position) is read
-    int reading;           // the how-manieth reading of that tube
+    int visit;             // at the first or the second cycle of that tube
     const char* fix;       // sample records stored
     int controls;          // control records stored
     const char* armTail;   // the arm's last commands
@@ -246,15 +247,20 @@ TEST_P(AfterReadingAbortTest, FinishesUpAndKeepsWhatIsStored)
     const AfterReadingAbortCase c = GetParam();
     SetTray(8, 2);  // C, S5, S6, C, S7, S8, closing C
     SAMPLING& s = OpenTray();
-    int readings = 0;
-    bool pressed = false;
+    // The cycles of that tube, counted as their rinse begins (the status
+    // of the tube before stays shown until then).
+    int visits = 0;
+    bool inCycle = false;
     AtEvents keys([&] {
-        if (KOB1::CurrentTube == c.tube && s.StatusLines().value(0) == QLatin1String("Rinsing & Drying System") &&
-            !pressed)
-            ++readings, pressed = true;
-        if (KOB1::CurrentTube != c.tube)
-            pressed = false;
-        if (readings == c.reading && s.StatusLines().value(0) == QLatin1String("Reading Sample")) {
+        const QString status = s.StatusLines().value(0);
+        const bool at = KOB1::CurrentTube == c.tube;
+        if (at && !inCycle && status == QLatin1String("Rinsing & Drying System")) {
+            ++visits;
+            inCycle = true;
+        }
+        if (!at)
+            inCycle = false;
+        if (inCycle && visits == c.visit && status == QLatin1String("Reading Sample")) {
             PressKey(Qt::Key_F5);
             EXPECT_EQ(s.AbortMsg->text(), QStringLiteral("Aborting.  Please Wait."));
             return true;
@@ -304,7 +310,8 @@ TEST_F(TrayTest, F11KeysPauseAndResumeTheRunAndF5IsIgnoredWhilePaused)
     QStringList captions;
     int step = 0;
     AtEvents keys([&] {
-        if (step == 0 && KOB1::CurrentTube == 5 && s.StatusLines().value(0) == QLatin1String("Reading Sample")) {
+        if (step == 0 && KOB1::CurrentTube == 5 &&
+            s.StatusLines().value(0) == QLatin1String("Back Flushing Sample Into Flow Cell")) {
             PressKey(Qt::Key_F11);
             captions << s.AbortMsg->text();
             step = 1;
@@ -382,6 +389,210 @@ TEST_F(TrayTest, SavedSamplesGoBackIntoTheirTubeControlsToTheRinseStation)
         EXPECT_EQ(seen, dil + QLatin1String(kRinse));
         EXPECT_EQ(Records("FIX", 19), QByteArray("S1\t5\t12.346\t12.346\r"));
     }
+}
+
+// ============================================================ failures mid-run
+
+// The dilutor's commands, queries left out.
+QString PumpCommands(const sim::DilutorSimulator& pump)
+{
+    QString seen;
+    for (const auto& f : pump.Frames())
+        if (f.command != "Q")
+            seen += QString::number(f.address - '0') + QLatin1Char(':') + QString::fromLatin1(f.command) +
+                    QLatin1Char(' ');
+    return seen;
+}
+
+struct WriteFailureCase {
+    const char* name;
+    const char* extension;  // the run file made unwritable while tube 6 is taken
+    const char* fix;        // sample records stored
+    int controls;           // control records stored
+    const char* completed;  // the progress panel's count at the end
+    const char* armTail;
+};
+
+class WriteFailureTest : public TrayTest, public ::testing::WithParamInterface<WriteFailureCase> {};
+
+// A record that cannot be written is told, its row marked "NS", and the run
+// stops as an abort between tubes: the tube emptied (not counted), the
+// rinse and dry, the arm's reset; what was stored stays.
+TEST_P(WriteFailureTest, StopsTheRunAsAnAbortKeepingWhatIsStored)
+{
+    const WriteFailureCase c = GetParam();
+    SetTray(8, 2);  // C, S5, S6, C, S7, S8, closing C
+    SAMPLING& s = OpenTray();
+    const QString file = Data(QStringLiteral("run.") + QLatin1String(c.extension));
+    QByteArray stored;
+    AtEvents fail([&] {
+        if (KOB1::CurrentTube != 6)
+            return false;
+        stored = ReadBytes(file);
+        EXPECT_TRUE(QFile::remove(file));
+        EXPECT_TRUE(QDir().mkdir(file));  // a folder in its place: not writable
+        return true;
+    });
+    StatusTrail trail(s);
+    sys.ExpectMsgBoxOfStyle(QStringLiteral("KOBRIX ERROR"), vbOKOnly | vbExclamation, vbOK,
+                            [&c](const ScriptedPlatform::Interaction& i) {
+                                EXPECT_TRUE(i.text.contains(QLatin1String(c.extension))) << i.text.toStdString();
+                            });
+    Read();
+    sys.VerifyDone();
+    EXPECT_EQ(s.StatusLines(), QStringList{QStringLiteral("Run aborted.")});
+    EXPECT_TRUE(trail.seen.contains(QStringLiteral("Finishing up run.")));
+    EXPECT_EQ(s.GrdData->TextMatrix(KOB1::GridRow, 0), QStringLiteral("NS"));
+    EXPECT_TRUE(s.TimeInfoLines().value(0).endsWith(QLatin1String(c.completed)));
+    EXPECT_TRUE(ArmCommands().join(QLatin1Char('|')).endsWith(QLatin1String(c.armTail)))
+        << ArmCommands().join(QLatin1Char('|')).toStdString();
+    // The failed tube's syringe was emptied, then the rinse and dry.
+    EXPECT_TRUE(PumpCommands(*pump).endsWith(QLatin1String(kTube) + QLatin1String(kRinse)));
+    EXPECT_EQ(LogTail(), (QStringList{QStringLiteral("AS Run Started"), QStringLiteral("AS Run Complete")}));
+    EXPECT_EQ(s.OK[1]->text(), QStringLiteral("&Read Sample"));
+    ASSERT_TRUE(QDir().rmdir(file));
+    WriteBytes(file, stored);
+    EXPECT_EQ(Records("FIX", 19), QByteArray(c.fix));
+    EXPECT_EQ(Records("CTL", 3).count('\r'), c.controls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunFiles, WriteFailureTest,
+    ::testing::Values(
+        WriteFailureCase{"SampleRecord", "FIX", "S1\t5\t12.346\t12.346\r", 1, "Completed (2 / 8)",
+                         "SETM ABSPOS=16,20|SET DOWN=105|SET UP=35|SETM ABSPOS=10,20|SET DOWN=70|"
+                         "SET UP=70|RESET|SET DOWN=70|RESET"},
+        // The interleaved control after tube 6, its history line not written.
+        WriteFailureCase{"ControlHistory", "CTL", "S1\t5\t12.346\t12.346\rS2\t6\t12.346\t12.346\r", 1,
+                         "Completed (3 / 8)",
+                         "SETM ABSPOS=11,20|SET DOWN=100|SET UP=70|SETM ABSPOS=10,20|SET DOWN=70|"
+                         "SET UP=70|RESET|SET DOWN=70|RESET"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SilentDilutorCase {
+    const char* name;
+    const char* status;  // the dilutor falls silent at tube 8 once this is shown
+    int atTube8;         // arm moves to tube 8
+};
+
+class SilentDilutorTest : public TrayTest, public ::testing::WithParamInterface<SilentDilutorCase> {};
+
+TEST_P(SilentDilutorTest, InTheFourthTubeStopsTheRunAfterThreeStored)
+{
+    const SilentDilutorCase c = GetParam();
+    SetTray(8, 0);  // C, S5, S6, S7, S8, closing C
+    SAMPLING& s = OpenTray();
+    AtEvents silence([&] {
+        if (KOB1::CurrentTube != 8 || s.StatusLines().value(0) != QLatin1String(c.status))
+            return false;
+        pump->Inject(sim::DilutorFault::Silent().Times(-1));
+        return true;
+    });
+    LinkTiming().pumpReplyMs = 500;
+    LinkTiming().pumpReadyMs = 1000;
+    sys.ExpectAnyMsgBox(QStringLiteral("KOBRIX COMMUNICATION ERROR"), vbOK);
+    Read();
+    sys.VerifyDone();
+    EXPECT_EQ(s.StatusLines(), QStringList{QStringLiteral("Run aborted.")});
+    EXPECT_EQ(Records("FIX", 19), QByteArray("S1\t5\t12.346\t12.346\rS2\t6\t12.346\t12.346\r"
+                                             "S3\t7\t12.346\t12.346\r"));
+    EXPECT_EQ(Records("CTL", 3).count('\r'), 1);
+    EXPECT_EQ(ArmCommands().constLast(), QStringLiteral("RESET"));
+    EXPECT_EQ(ArmCommands().filter(QStringLiteral("SETM ABSPOS=18,20")).size(), c.atTube8);
+    EXPECT_TRUE(s.TimeInfoLines().value(0).endsWith(QLatin1String("Completed (4 / 6)")));
+    EXPECT_TRUE(s.AbortMsg->isVisible());
+    EXPECT_EQ(KOB1::BreakRequested, False);
+    EXPECT_EQ(LogTail(), (QStringList{QStringLiteral("AS Run Started"), QStringLiteral("AS Run Complete")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(FourthTube, SilentDilutorTest,
+                         ::testing::Values(SilentDilutorCase{"InItsRinse", "Rinsing & Drying System", 0},
+                                           SilentDilutorCase{"AfterTheArmReachedIt", "Extracting Sample", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A scan-only tray: C, S5, S6, closing C.
+class TrayScanTest : public TrayTest {
+  protected:
+    SAMPLING& OpenScanTray()
+    {
+        SetTray(6, 0);
+        KOB1::CurMethod.Fixed = False;
+        KOB1::CurMethod.Synch = True;
+        return OpenTray();
+    }
+    static QByteArray Values() { return QByteArray(" 12.3456 ").repeated(10) + "\r"; }
+};
+
+TEST_F(TrayScanTest, AScanWhoseStreamFallsSilentIsTakenAgainAndStoredOnce)
+{
+    SAMPLING& s = OpenScanTray();
+    AtEvents cut([&] {
+        if (KOB1::CurrentTube != 6)
+            return false;
+        dev->Inject(sim::LS50Fault::StreamCutAfter(3).For("$SC"));
+        return true;
+    });
+    Read();
+    sys.VerifyDone();
+    EXPECT_EQ(s.StatusLines().value(0), QStringLiteral("Run completed."));
+    EXPECT_EQ(dev->Received().count("$SC 1"), 5);
+    EXPECT_EQ(Records("SYN", 17), "S1 " + Values() + "S2 " + Values());
+    EXPECT_EQ(Records("STL", 16), "C1 " + Values() + "C2 " + Values());
+}
+
+TEST_F(TrayScanTest, AScanWhosePortCannotBeOpenedAgainStopsTheRunForInit)
+{
+    SAMPLING& s = OpenScanTray();
+    AtEvents unplug([&] {
+        if (KOB1::CurrentTube != 6)
+            return false;
+        EXPECT_TRUE(QFile::remove(folder.File(QStringLiteral("COM1"))));
+        EXPECT_TRUE(QFile::link(QStringLiteral("/nonexistent/tty"), folder.File(QStringLiteral("COM1"))));
+        return true;
+    });
+    StatusTrail trail(s);
+    sys.ExpectAnyMsgBox(QStringLiteral("KOBRIX COMMUNICATION ERROR"), vbOK);
+    const int scans = 2;  // the opening control's and tube 5's
+    Read();
+    sys.VerifyDone();
+    EXPECT_EQ(dev->Received().count("$SC 1"), scans);
+    EXPECT_EQ(s.StatusLines(), QStringList{QStringLiteral("Run aborted.")});
+    EXPECT_TRUE(trail.seen.contains(QStringLiteral("Finishing up run.")));
+    EXPECT_EQ(Records("SYN", 17), "S1 " + Values());
+    EXPECT_EQ(Records("STL", 16), "C1 " + Values());
+    EXPECT_EQ(ArmCommands().constLast(), QStringLiteral("RESET"));
+    EXPECT_EQ(LogTail(), (QStringList{QStringLiteral("AS Run Started"), QStringLiteral("AS Run Complete")}));
+    // The instrument is to be set up again before the next run.
+    EXPECT_EQ(s.OK[1]->text(), QStringLiteral("&Init"));
+    EXPECT_TRUE(s.OK_Frame->isVisible());
+}
+
+// ============================================================ the tube range
+
+TEST_F(TrayTest, TheTubeRangeEnteredFeedsTheNextRunAndIsRefusedDuringOne)
+{
+    SetTray(8, 0);
+    SAMPLING& s = OpenTray();
+    const QString title = QStringLiteral("Tube Range Reset");
+    sys.ExpectInputBox(title, QStringLiteral("Enter starting tube number "), QStringLiteral("6"));
+    sys.ExpectInputBox(title, QStringLiteral("Enter ending tube number "), QStringLiteral("7"));
+    s.TubeRange->trigger();
+    sys.VerifyDone();
+    // The menu during the run asks nothing and changes nothing.
+    AtEvents menu([&] {
+        if (KOB1::CurrentTube != 6)
+            return false;
+        s.TubeRange->trigger();
+        return true;
+    });
+    Read();
+    sys.VerifyDone();
+    EXPECT_EQ(s.StatusLines().value(0), QStringLiteral("Run completed."));
+    EXPECT_EQ(Records("FIX", 19), QByteArray("S1\t6\t12.346\t12.346\rS2\t7\t12.346\t12.346\r"));
+    EXPECT_EQ(ArmCommands().filter(QRegularExpression(QStringLiteral("^SETM ABSPOS=1[5-8],"))),
+              (QStringList{QStringLiteral("SETM ABSPOS=16,20"), QStringLiteral("SETM ABSPOS=17,20")}));
+    EXPECT_EQ(KOB1::CurMethod.ASSettings.StartingTube, 6);
+    EXPECT_EQ(KOB1::CurMethod.ASSettings.EndingTube, 7);
 }
 
 }  // namespace
