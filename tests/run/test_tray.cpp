@@ -316,7 +316,9 @@ TEST_F(TrayTest, F11KeysPauseAndResumeTheRunAndF5IsIgnoredWhilePaused)
             captions << s.AbortMsg->text();
             step = 1;
         } else if (step == 1 && s.AbortMsg->text() == QLatin1String("Paused.  Press F11 to Restart")) {
-            EXPECT_EQ(KOB1::CurrentTube, 5);  // held at the check point after tube 5
+            // Held at the check point after tube 5, its record written.
+            EXPECT_EQ(KOB1::CurrentTube, 5);
+            EXPECT_EQ(Records("FIX", 19), QByteArray("S1\t5\t12.346\t12.346\r"));
             PressKey(Qt::Key_F5);             // nothing while paused
             captions << s.AbortMsg->text();
             EXPECT_EQ(KOB1::PauseRequested, True);
@@ -538,6 +540,33 @@ TEST_F(TrayScanTest, AScanWhoseStreamFallsSilentIsTakenAgainAndStoredOnce)
     EXPECT_EQ(dev->Received().count("$SC 1"), 5);
     EXPECT_EQ(Records("SYN", 17), "S1 " + Values() + "S2 " + Values());
     EXPECT_EQ(Records("STL", 16), "C1 " + Values() + "C2 " + Values());
+}
+
+TEST_F(TrayScanTest, AScanRecordThatCannotBeWrittenStopsTheRun)
+{
+    SAMPLING& s = OpenScanTray();
+    const QString file = Data(QStringLiteral("run.SYN"));
+    QByteArray stored;
+    AtEvents fail([&] {
+        if (KOB1::CurrentTube != 6)
+            return false;
+        stored = ReadBytes(file);
+        EXPECT_TRUE(QFile::remove(file));
+        EXPECT_TRUE(QDir().mkdir(file));
+        return true;
+    });
+    sys.ExpectMsgBoxOfStyle(QStringLiteral("KOBRIX ERROR"), vbOKOnly | vbExclamation, vbOK,
+                            [](const ScriptedPlatform::Interaction& i) {
+                                EXPECT_TRUE(i.text.contains(QLatin1String("SYN"))) << i.text.toStdString();
+                            });
+    Read();
+    sys.VerifyDone();
+    EXPECT_EQ(s.StatusLines(), QStringList{QStringLiteral("Run aborted.")});
+    EXPECT_EQ(dev->Received().count("$SC 1"), 3);  // no closing control
+    EXPECT_EQ(s.OK[1]->text(), QStringLiteral("&Read Sample"));
+    ASSERT_TRUE(QDir().rmdir(file));
+    WriteBytes(file, stored);
+    EXPECT_EQ(Records("SYN", 17), "S1 " + Values());
 }
 
 TEST_F(TrayScanTest, AScanWhosePortCannotBeOpenedAgainStopsTheRunForInit)
