@@ -380,31 +380,42 @@ TEST_F(TrayTest, SavedSamplesGoBackIntoTheirTubeControlsToTheRinseStation)
                             QStringLiteral("SET UP=70|RESET|SET DOWN=70|RESET");
         EXPECT_EQ(ArmCommands().join(QLatin1Char('|')), arm);
         // The pump's part is the same either way: the syringe emptied once per tube.
-        QString seen;
-        for (const auto& f : pump->Frames())
-            if (f.command != "Q")
-                seen += QString::number(f.address - '0') + QLatin1Char(':') + QString::fromLatin1(f.command) +
-                        QLatin1Char(' ');
         QString dil = QStringLiteral("1:ZR 3:Z4R ");
         for (int i = 0; i < 3; ++i)
             dil += QLatin1String(kRinse) + QLatin1String(kTube);
-        EXPECT_EQ(seen, dil + QLatin1String(kRinse));
+        EXPECT_EQ(PumpCommands(), dil + QLatin1String(kRinse));
         EXPECT_EQ(Records("FIX", 19), QByteArray("S1\t5\t12.346\t12.346\r"));
     }
 }
 
 // ============================================================ failures mid-run
 
-// The dilutor's commands, queries left out.
-QString PumpCommands(const sim::DilutorSimulator& pump)
-{
-    QString seen;
-    for (const auto& f : pump.Frames())
-        if (f.command != "Q")
-            seen += QString::number(f.address - '0') + QLatin1Char(':') + QString::fromLatin1(f.command) +
-                    QLatin1Char(' ');
-    return seen;
-}
+// A folder put in place of a run file once the run takes tube `tube`
+// (the file cannot be written then); Restore puts the file back as it was.
+class UnwritableAtTube : public AtEvents {
+  public:
+    UnwritableAtTube(const QString& file, Integer tube)
+        : AtEvents([this, tube] {
+              if (KOB1::CurrentTube != tube)
+                  return false;
+              held_ = ReadBytes(file_);
+              EXPECT_TRUE(QFile::remove(file_));
+              EXPECT_TRUE(QDir().mkdir(file_));
+              return true;
+          }),
+          file_(file)
+    {
+    }
+    void Restore()
+    {
+        EXPECT_TRUE(QDir().rmdir(file_));
+        WriteBytes(file_, held_);
+    }
+
+  private:
+    QString file_;
+    QByteArray held_;
+};
 
 struct WriteFailureCase {
     const char* name;
@@ -425,16 +436,7 @@ TEST_P(WriteFailureTest, StopsTheRunAsAnAbortKeepingWhatIsStored)
     const WriteFailureCase c = GetParam();
     SetTray(8, 2);  // C, S5, S6, C, S7, S8, closing C
     SAMPLING& s = OpenTray();
-    const QString file = Data(QStringLiteral("run.") + QLatin1String(c.extension));
-    QByteArray stored;
-    AtEvents fail([&] {
-        if (KOB1::CurrentTube != 6)
-            return false;
-        stored = ReadBytes(file);
-        EXPECT_TRUE(QFile::remove(file));
-        EXPECT_TRUE(QDir().mkdir(file));  // a folder in its place: not writable
-        return true;
-    });
+    UnwritableAtTube fail(Data(QStringLiteral("run.") + QLatin1String(c.extension)), 6);
     StatusTrail trail(s);
     sys.ExpectMsgBoxOfStyle(QStringLiteral("KOBRIX ERROR"), vbOKOnly | vbExclamation, vbOK,
                             [&c](const ScriptedPlatform::Interaction& i) {
@@ -449,11 +451,10 @@ TEST_P(WriteFailureTest, StopsTheRunAsAnAbortKeepingWhatIsStored)
     EXPECT_TRUE(ArmCommands().join(QLatin1Char('|')).endsWith(QLatin1String(c.armTail)))
         << ArmCommands().join(QLatin1Char('|')).toStdString();
     // The failed tube's syringe was emptied, then the rinse and dry.
-    EXPECT_TRUE(PumpCommands(*pump).endsWith(QLatin1String(kTube) + QLatin1String(kRinse)));
+    EXPECT_TRUE(PumpCommands().endsWith(QLatin1String(kTube) + QLatin1String(kRinse)));
     EXPECT_EQ(LogTail(), (QStringList{QStringLiteral("AS Run Started"), QStringLiteral("AS Run Complete")}));
     EXPECT_EQ(s.OK[1]->text(), QStringLiteral("&Read Sample"));
-    ASSERT_TRUE(QDir().rmdir(file));
-    WriteBytes(file, stored);
+    fail.Restore();
     EXPECT_EQ(Records("FIX", 19), QByteArray(c.fix));
     EXPECT_EQ(Records("CTL", 3).count('\r'), c.controls);
 }
@@ -545,16 +546,7 @@ TEST_F(TrayScanTest, AScanWhoseStreamFallsSilentIsTakenAgainAndStoredOnce)
 TEST_F(TrayScanTest, AScanRecordThatCannotBeWrittenStopsTheRun)
 {
     SAMPLING& s = OpenScanTray();
-    const QString file = Data(QStringLiteral("run.SYN"));
-    QByteArray stored;
-    AtEvents fail([&] {
-        if (KOB1::CurrentTube != 6)
-            return false;
-        stored = ReadBytes(file);
-        EXPECT_TRUE(QFile::remove(file));
-        EXPECT_TRUE(QDir().mkdir(file));
-        return true;
-    });
+    UnwritableAtTube fail(Data(QStringLiteral("run.SYN")), 6);
     sys.ExpectMsgBoxOfStyle(QStringLiteral("KOBRIX ERROR"), vbOKOnly | vbExclamation, vbOK,
                             [](const ScriptedPlatform::Interaction& i) {
                                 EXPECT_TRUE(i.text.contains(QLatin1String("SYN"))) << i.text.toStdString();
@@ -564,8 +556,7 @@ TEST_F(TrayScanTest, AScanRecordThatCannotBeWrittenStopsTheRun)
     EXPECT_EQ(s.StatusLines(), QStringList{QStringLiteral("Run aborted.")});
     EXPECT_EQ(dev->Received().count("$SC 1"), 3);  // no closing control
     EXPECT_EQ(s.OK[1]->text(), QStringLiteral("&Read Sample"));
-    ASSERT_TRUE(QDir().rmdir(file));
-    WriteBytes(file, stored);
+    fail.Restore();
     EXPECT_EQ(Records("SYN", 17), "S1 " + Values());
 }
 
