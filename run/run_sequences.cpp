@@ -11,6 +11,7 @@
 #include "core/ls50_link.h"
 #include "core/numtext.h"
 #include "core/platform.h"
+#include "core/seqfile.h"
 #include "run/band_colors.h"
 #include "run/spectrum_plot.h"
 
@@ -82,17 +83,50 @@ void RunSequences::CountTimeOut()
         CommFailureHalt();
 }
 
+void RunSequences::StartCycle(const QByteArray& command)
+{
+    command_ = command;
+    refusals_ = 0;
+}
+
+void RunSequences::CountRefusal(const QByteArray& status)
+{
+    if (++refusals_ < MaxLS50Resends)
+        return;
+    refusals_ = 0;
+    QString text = QStringLiteral("The fluorimeter refused \"") + QString::fromLatin1(command_) +
+                   QStringLiteral("\" %1 times in a row").arg(MaxLS50Resends);
+    if (!status.isEmpty())
+        text += QStringLiteral(" (status ") + CutForBox(QString::fromLatin1(status).simplified()) + QLatin1Char(')');
+    Sys().MsgBox(text + QLatin1Char('.'), vbOKOnly + vbExclamation, QStringLiteral("KOBRIX LS50 ERROR"));
+    CommFailureHalt();
+}
+
 void RunSequences::SendCommand(const QString& statusText, const QByteArray& command, bool clearCount)
 {
     view_.ShowStatus(true, 1, statusText);
     if (clearCount)
         LS50TimeoutCount = 0;
+    StartCycle(command);
     do {
         SendLS50Command(LS50, command);
     } while (WaitLS50Reply());
 }
 
-bool RunSequences::WaitLS50Reply() { return KOB1::WaitLS50Reply(LS50, LS50ReplyRule::Run); }
+bool RunSequences::WaitLS50Reply()
+{
+    const LS50WaitResult r = AwaitLS50Reply(LS50, LS50ReplyRule::Run, LinkTiming().statusReplyMs);
+    switch (r.what) {
+    case LS50Wait::Accepted:
+        return false;
+    case LS50Wait::Refused:  // shown by the wait when the status has a text
+        CountRefusal(r.status);
+        return true;
+    default:
+        CountTimeOut();
+        return true;
+    }
+}
 
 void RunSequences::ShowLS50Error(const QByteArray& status) { KOB1::ShowLS50Error(status, LS50ReplyRule::Run); }
 
@@ -123,6 +157,15 @@ bool RunSequences::WaitLS50ScanReply()
                 continue;
             }
             ShowLS50Error(status);
+            // A reply that is no status code at all may be a garbled "0000":
+            // the scan the instrument may be streaming is let pass first, or
+            // it would be read as the replies to the next requests.
+            bool code = status.size() == 4;
+            for (char ch : status)
+                code = code && ch >= '0' && ch <= '9';
+            if (!code)
+                DropScanStream();
+            CountRefusal(status);
             return true;
         }
         if (t0.elapsed() > limit) {
@@ -272,6 +315,8 @@ void RunSequences::ReadIntensity(Integer colour, Single readTime)
     LS50TimeoutCount = 0;
     view_.ShowStatus(true, 1, QStringLiteral("Reading Sample"));
     const QByteArray command = LS50ReadCommand(readTime);
+    int unusable = 0;  // whole records in a row whose reading cannot be taken
+    StartCycle(command);
     for (;;) {
         do {
             SendLS50Command(LS50, command);
@@ -280,20 +325,28 @@ void RunSequences::ReadIntensity(Integer colour, Single readTime)
         Flag bad = False;
         ReadLS50Record(LS50, exText, emText, valueText, bad);
         if (IsSet(bad))
-            continue;  // shown by the reader; the same command again
-        if (!EchoWithin(emText, em) || !EchoWithin(exText, ex))
-            continue;  // the instrument is not where it was set
+            continue;  // shown (and bounded) by the reader; the same command again
         double raw = 0;
         Single value = 0;
-        if (!ParseNumber(valueText, raw) || !ToSingle(raw, value))
+        // Echoed positions off by more than 0.15 nm: the instrument is not
+        // where it was set; the reading is requested again.
+        if (EchoWithin(emText, em) && EchoWithin(exText, ex) && ParseNumber(valueText, raw) &&
+            ToSingle(raw, value)) {
+            const Single reading = value / 1000;
+            Readings[c] = QVariant(reading);
+            view_.ShowReadingInGrid(colour, reading);
+            return;
+        }
+        if (++unusable < MaxLS50Resends)
             continue;
-        const Single reading = value / 1000;
-        Readings[c] = QVariant(reading);
-        view_.ShowReadingInGrid(colour, reading);
-        return;
+        Sys().MsgBox(QStringLiteral("The fluorimeter's readings at ") + OneDecimal(ex) + QLatin1Char('/') +
+                         OneDecimal(em) + QStringLiteral(" nm cannot be used: \"") +
+                         CutForBox(exText + QLatin1Char(',') + emText + QLatin1Char(',') + valueText) +
+                         QStringLiteral("\"."),
+                     vbOKOnly + vbExclamation, QStringLiteral("KOBRIX LS50 RETURN ERROR"));
+        CommFailureHalt();
     }
 }
-
 void RunSequences::SendScanSetup()
 {
     const MethodRecord& m = CurMethod;
@@ -345,6 +398,8 @@ bool RunSequences::RunSynchScan(const QString& type)
         if (type != QLatin1String("Control") && type != QLatin1String("Blank"))
             scanning += QLatin1Char(' ') + PlainInt(CurrentSample);
     }
+    // Refused requests and bad headers count together.
+    StartCycle(LS50ScanCommand());
     for (;;) {
         do {
             view_.ShowStatus(true, 1, QStringLiteral("Retrieving Scan Status Record"));
@@ -387,6 +442,7 @@ bool RunSequences::ReadScanStatus()
         // The instrument may stream the scan's values all the same: they are
         // let pass, or they would be read as the reply to the next request.
         DropScanStream();
+        CountRefusal(status.toLatin1());
         return true;
     }
     double n = 0;

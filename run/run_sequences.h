@@ -21,6 +21,12 @@
 // that does not come is a time-out, and the value stream is given the
 // record silence (30 s) plus two point times per value; each counts like a
 // status time-out and the scan is requested again.
+//
+// Resends: an instrument that refuses a command, echoes other wavelengths
+// than those set, or answers a scan with a bad header every time would be
+// asked again for ever with the window unanswered. After MaxLS50Resends such
+// answers in a row to one command the answer is told and the program ends as
+// on the second time-out.
 #include <QByteArray>
 #include <QString>
 
@@ -29,6 +35,8 @@
 #include "run/run_view.h"
 
 namespace kobrix {
+
+constexpr int MaxLS50Resends = 5;
 
 class RunSequences {
   public:
@@ -85,10 +93,17 @@ class RunSequences {
     // stream's silence, for at most the whole stream's time and that silence.
     void DropScanStream();
     void CountTimeOut();
+    // A command cycle begins: its refusals are counted from 0.
+    void StartCycle(const QByteArray& command);
+    // One more refused answer (its status) to the command of the cycle; told
+    // and the program ended at the bound.
+    void CountRefusal(const QByteArray& status);
     void AskForAnswer(bool accept, bool reject, bool control, bool blank, const QString& prompt);
 
     SerialControl& LS50;
     RunView& view_;
+    QByteArray command_;         // the command last sent
+    int refusals_ = 0;           // refused answers to it in this cycle
     long announcedPoints_ = -1;  // values the last scan header announced
     QByteArray stream_;          // value-stream characters taken, not yet read
     int streamAt_ = 0;

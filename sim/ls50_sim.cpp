@@ -265,9 +265,6 @@ void LS50Simulator::Command(const QByteArray& line)
         reply = Execute(line, faults);
 
     QByteArray status = reply.status + "\r\n";
-    if (const LS50Fault* f = has(LS50Fault::Garble))
-        if (f->at >= 0 && f->at < status.size())
-            status[f->at] = f->byte;
     if (const LS50Fault* f = has(LS50Fault::Truncate))
         status = status.left(f->at);
 
@@ -287,13 +284,32 @@ void LS50Simulator::Command(const QByteArray& line)
         Transmit(QByteArrayLiteral("0110\r\n"), pause);
         pause = interim;
     }
-    if (const LS50Fault* f = has(LS50Fault::Split)) {
-        Transmit(status.left(f->at), pause);
-        Transmit(status.mid(f->at), f->seconds);
-    } else {
-        Transmit(status, pause);
-    }
-    for (const auto& [bytes, wait] : reply.follow)
+    // The answer as it goes out: the status reply, then what follows it.
+    // Byte positions of a garble or a split count across the whole answer.
+    std::vector<std::pair<QByteArray, double>> answer{{status, pause}};
+    answer.insert(answer.end(), reply.follow.begin(), reply.follow.end());
+    auto locate = [&](int at, size_t& chunk, int& offset) {
+        for (chunk = 0; chunk < answer.size(); ++chunk) {
+            if (at < answer[chunk].first.size()) {
+                offset = at;
+                return at >= 0;
+            }
+            at -= int(answer[chunk].first.size());
+        }
+        return false;
+    };
+    size_t chunk = 0;
+    int offset = 0;
+    if (const LS50Fault* f = has(LS50Fault::Garble))
+        if (locate(f->at, chunk, offset))
+            answer[chunk].first[offset] = f->byte;
+    if (const LS50Fault* f = has(LS50Fault::Split))
+        if (locate(f->at, chunk, offset) && offset > 0) {
+            QByteArray rest = answer[chunk].first.mid(offset);
+            answer[chunk].first.truncate(offset);
+            answer.insert(answer.begin() + long(chunk) + 1, {rest, f->seconds});
+        }
+    for (const auto& [bytes, wait] : answer)
         Transmit(bytes, wait);
 }
 

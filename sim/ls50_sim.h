@@ -31,8 +31,10 @@ struct LS50Fault {
         Silence,       // no answer at all
         Status,        // the status reply carries `status`; the command is not carried out
         Interim,       // "0110" first, the real reply `seconds` later
-        Split,         // the status reply split after `at` bytes, a pause of `seconds`
-        Garble,        // byte `at` of the status reply becomes `byte`
+        // The answer of Split and Garble: the status reply and what follows
+        // it (a record, or a header and its value stream) as one run of bytes.
+        Split,         // the answer split after `at` bytes, a pause of `seconds`
+        Garble,        // byte `at` of the answer becomes `byte`
         Truncate,      // only the first `at` bytes of the status reply
         Delay,         // the whole answer `seconds` late
         LateLF,        // the LF after the record's value line comes `seconds` late

@@ -84,7 +84,7 @@ class SamplingTest : public KobTest {
         QString caption;
         EXPECT_TRUE(CreateDataFiles(Data(QStringLiteral("run.fix")), caption));
         KOB1::CurMethod.DataBaseName = QStringLiteral("run");
-        dev = std::make_unique<sim::LS50Simulator>(sim::LS50Simulator::LS50B, TestOptions());
+        dev = std::make_unique<sim::LS50Simulator>(model, TestOptions());
         dev->SetDefaultIntensity(kValue);
         EXPECT_TRUE(dev->LinkAs(folder.Path(), 1));
         EXPECT_TRUE(dev->Start());
@@ -149,6 +149,8 @@ class SamplingTest : public KobTest {
     }
 
     std::unique_ptr<sim::LS50Simulator> dev;
+    // The instrument Open() brings.
+    sim::LS50Simulator::Model model = sim::LS50Simulator::LS50B;
     // How often the trend window was shown.
     int Trends() const { return int(modals.count(QStringLiteral("TREND"))); }
 
