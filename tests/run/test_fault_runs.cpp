@@ -60,7 +60,7 @@ const QStringList kScanAnswer{QStringLiteral("Scanning:  Sample 3"), QStringLite
                               QStringLiteral("[A]ccept/[R]eject/[C]ontrol/[B]lank")};
 const QStringList kReading{QStringLiteral("Reading Sample")};
 
-class FaultRunTest : public SamplingTest, public ::testing::WithParamInterface<FaultRun> {
+class FaultRunBase : public SamplingTest {
   protected:
     // The stored readings: two samples (the second with a comment) and a
     // control with fixed wavelengths; two scanned samples with a scan.
@@ -84,6 +84,8 @@ class FaultRunTest : public SamplingTest, public ::testing::WithParamInterface<F
         return ReadBytes(Data(QStringLiteral("run.") + QLatin1String(extension)));
     }
 };
+
+class FaultRunTest : public FaultRunBase, public ::testing::WithParamInterface<FaultRun> {};
 
 TEST_P(FaultRunTest, NoStoredReadingIsLost)
 {
@@ -155,6 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultRun{"StatusReplyInTwoPieces", false, B,
                  [](LS50Simulator& d) { d.Inject(LS50Fault::SplitAt(2, 1).For("$RD").Times(2)); }, {}, false,
                  kFixedAnswer},
+        FaultRun{"StatusReplyInPiecesPastTheTimeOut", false, B,
+                 [](LS50Simulator& d) { d.Inject(LS50Fault::SplitAt(2, 15).For("$RD")); }, {}, false,
+                 kFixedAnswer},
         FaultRun{"RecordInTwoPieces", false, B,
                  [](LS50Simulator& d) { d.Inject(LS50Fault::SplitAt(kValueAt + 2, 1).For("$RD").Times(2)); }, {},
                  false, kFixedAnswer},
@@ -220,6 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultRun{"ScanReplySilentEndsTheProgram", true, B,
                  [](LS50Simulator& d) { d.Inject(LS50Fault::Silent().For("$SC").Times(-1)); },
                  {{kCommError, kHalt}}, true, {QStringLiteral("Retrieving Scan Status Record")}},
+        FaultRun{"ScanLineHangsUp", true, B, [](LS50Simulator& d) { d.HangUpAfterReceiving(6); },
+                 {{kCommError, kHalt}}, true, {QStringLiteral("Retrieving Scan Status Record")}},
         FaultRun{"ScanStreamInTwoPieces", true, B,
                  [](LS50Simulator& d) { d.Inject(LS50Fault::SplitAt(kStreamAt + 3 * kValueBytes + 3, 2).For("$SC")); },
                  {}, false, kScanAnswer},
@@ -240,5 +247,32 @@ INSTANTIATE_TEST_SUITE_P(
                  [](LS50Simulator& d) { d.Inject(LS50Fault::Garbled(kStreamAt - 6, 'X').For("$SC")); }, {}, false,
                  kScanAnswer}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class FaultScanTest : public FaultRunBase {};
+
+// A byte of the value stream garbled into a letter splits its value in two:
+// the stream carries no check, so the scan is shown as read, the analyst
+// sees the dip and scans again, and only the clean scan is stored.
+TEST_F(FaultScanTest, AGarbledValueIsShownAsReadAndTheRescanStored)
+{
+    SetMethod(false, true, false, 1);
+    Open();
+    const QByteArray header = File("SYN");
+    StoreReadings(true);
+    dev->Inject(LS50Fault::Garbled(kStreamAt + 3 * kValueBytes + 2, 'X').For("$SC"));  // "12X45.6"
+    Read();
+    EXPECT_EQ(S().StatusLines(), kScanAnswer);
+    std::vector<float> got(KOB1::ScanY.begin() + 1, KOB1::ScanY.begin() + 11);
+    const float v = 12.3456f;
+    EXPECT_EQ(got, (std::vector<float>{v, v, v, 0.012f, 0.0456f, v, v, v, v, v}));
+    sys.ExpectMsgBox(QStringLiteral("KOBRIX QUERY"),
+                     QStringLiteral("Reread synchronous sample or abort the sample?  RETRY rereads, CANCEL aborts."),
+                     vbRetryCancel | vbQuestion, vbRetry);
+    Key('r');
+    sys.VerifyDone();
+    EXPECT_EQ(S().StatusLines(), kScanAnswer);
+    Key('a');
+    EXPECT_EQ(File("SYN"), header + kStoredSyn + ScanLine("S3"));
+}
 
 }  // namespace
