@@ -181,6 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultRun{"ErrorStatusOnceIsShownAndSentAgain", false, B,
                  [](LS50Simulator& d) { d.Inject(LS50Fault::WithStatus("0009").For("$RD")); },
                  {{kLS50Error, QStringLiteral("VALUE OUT OF RANGE")}}, false, kFixedAnswer},
+        FaultRun{"ErrorStatusFourTimesIsStillSentAgain", false, B,
+                 [](LS50Simulator& d) { d.Inject(LS50Fault::WithStatus("0023").For("$RD").Times(4)); },
+                 std::vector<Box>(4, {kLS50Error, QStringLiteral("OUTPUT BUFFER OVERFLOW")}), false, kFixedAnswer},
         FaultRun{"WrongEchoEveryTimeEndsTheProgram", false, B,
                  [](LS50Simulator& d) { d.Inject(LS50Fault::WrongEchoBy(0, 0.5).For("$RD").Times(-1)); },
                  {{kReturnError, QStringLiteral("The fluorimeter's readings at 350.0/397.5 nm cannot be used: "
