@@ -56,15 +56,17 @@ namespace {
 
 // Every frame sent (the command and each query) is answered by one reply
 // frame: 0xFF, STX, the master address "0", the status and any data, ETX and
-// a checksum byte. The poll sends another query whenever the bytes counted
-// hold no ready byte, so when the ready byte comes, replies to later queries
-// can still be on their way. They are owed to this command and are taken
-// before it counts as done; otherwise a late ready byte could end the next
-// command's poll before that command has even been carried out.
+// a checksum byte. Ready is read from the status byte of a whole reply, never
+// from a byte that merely equals 0x60, and the next query goes out only once
+// the replies to what was sent have come (or the line has gone quiet). At the
+// wire's pace a query for each burst of bytes would pile up queries faster
+// than the device answers them: the device would hear each command late, and
+// the ready answers to the old queries would end the polls of the commands
+// after it, which would then reach a device still busy.
 class ReplyFrames {
   public:
-    // Takes one byte; true when it ended a frame whose status carries an
-    // error code (the low four bits), which ErrorCode() then gives.
+    // Takes one byte; true when it ended a reply frame, whose status byte
+    // Status() then gives (-1 for a frame too short to carry one).
     bool Feed(unsigned char byte)
     {
         switch (state_) {
@@ -72,6 +74,7 @@ class ReplyFrames {
             if (byte == 0x02) {  // STX; the 0xFF before it is only synchronisation
                 state_ = State::Inside;
                 length_ = 0;
+                status_ = -1;
             }
             break;
         case State::Inside:
@@ -86,25 +89,20 @@ class ReplyFrames {
         case State::Checksum:
             ++complete_;
             state_ = State::Between;
-            if (length_ >= 2 && (status_ & 0x0F) != 0) {
-                error_ = status_ & 0x0F;
-                return true;
-            }
-            break;
+            return true;
         }
         return false;
     }
     int Complete() const { return complete_; }
-    int ErrorCode() const { return error_; }
+    int Status() const { return status_; }
 
   private:
     static constexpr int kMaxFrame = 64;
     enum class State { Between, Inside, Checksum };
     State state_ = State::Between;
     int length_ = 0;
-    unsigned char status_ = 0;
+    int status_ = -1;
     int complete_ = 0;
-    int error_ = 0;
 };
 
 // How long the line may stay quiet while replies are still owed (a reply
@@ -114,26 +112,54 @@ class ReplyFrames {
 constexpr int kOwedQuietMs = 250;
 constexpr int kOwedTotalMs = 1000;
 
-enum class Taken { Nothing, Ready, Error };
+enum class Reply { Busy, Ready, Error, Silent, Lost };
 
-// Reads the bytes waiting now, one at a time, through the frame counter.
-// A reply frame with an error code ends the reading (Error). With
-// `stopAtReady` the reading stops right after a ready byte (Ready); without
-// it the other bytes are dropped.
-Taken TakeWaiting(SerialControl& port, ReplyFrames& replies, bool stopAtReady)
+// What a whole reply says: 0x60 is ready with no error; an error code in
+// the low four bits ends the command; anything else is not ready yet.
+Reply Judge(int status)
 {
-    const int count = port.InBufferCount();
-    for (int i = 0; i < count; ++i) {
+    if (status == ReadyByte)
+        return Reply::Ready;
+    if (status >= 0 && (status & 0x0F) != 0)
+        return Reply::Error;
+    return Reply::Busy;
+}
+
+// Reads the replies to the frames sent so far (`owed` in all) after a query
+// went out at `asked`, judging each whole one as it ends: Ready or Error as
+// soon as one says so; Busy once all have come, or once one has come and the
+// line has then stayed quiet kOwedQuietMs (the others are taken as lost), or
+// when `limitMs` since the query is over with one come; Silent when none
+// has come within `limitMs`.
+Reply AwaitReplies(SerialControl& port, ReplyFrames& replies, int owed, const QElapsedTimer& asked,
+                   qint64 limitMs)
+{
+    const int before = replies.Complete();
+    QElapsedTimer quiet;
+    quiet.start();
+    while (replies.Complete() < owed) {
+        const bool answered = replies.Complete() > before;
+        const qint64 limit =
+            answered ? std::min(limitMs, asked.elapsed() + kOwedQuietMs - quiet.elapsed()) : limitMs;
+        switch (WaitForAnyInputWithin(port, asked, limit)) {
+        case InputWait::Arrived:
+            break;
+        case InputWait::Lost:
+            return Reply::Lost;
+        case InputWait::TimedOut:
+            return answered ? Reply::Busy : Reply::Silent;
+        }
         const QByteArray b = port.Input();
         if (b.isEmpty())
-            break;
-        const auto byte = static_cast<unsigned char>(b.at(0));
-        if (replies.Feed(byte))
-            return Taken::Error;
-        if (byte == ReadyByte && stopAtReady)
-            return Taken::Ready;
+            continue;
+        quiet.restart();
+        if (replies.Feed(static_cast<unsigned char>(b.at(0)))) {
+            const Reply said = Judge(replies.Status());
+            if (said != Reply::Busy)
+                return said;
+        }
     }
-    return Taken::Nothing;
+    return Reply::Busy;
 }
 
 // Takes the replies still owed, each to its end, waiting at most
@@ -195,40 +221,40 @@ bool SendPumpCommand(Integer device, const QString& command)
     port.Output(frame);
     int owed = 1;  // the command's own reply
     ReplyFrames replies;
-    // What has come since the command is dropped, its frames counted.
     port.SetInputLen(1);
-    Taken taken = TakeWaiting(port, replies, false);
     const QByteArray query = PumpQuery(device);
     const LinkTimeouts& timing = LinkTiming();
-    while (taken != Taken::Error) {
+    Reply said = Reply::Busy;
+    while (said == Reply::Busy) {
         port.Output(query);
         ++owed;
         QElapsedTimer asked;
         asked.start();
         const qint64 limit = std::min<qint64>(timing.pumpReplyMs, timing.pumpReadyMs - since.elapsed());
-        switch (WaitForAnyInputWithin(port, asked, limit)) {
-        case InputWait::Arrived:
-            break;
-        case InputWait::Lost:
+        said = AwaitReplies(port, replies, owed, asked, limit);
+        if (said == Reply::Busy && since.elapsed() >= timing.pumpReadyMs) {
+            ReportFault(about + QStringLiteral(" did not report ready after ") + what + QLatin1Char('.'));
             return false;
-        case InputWait::TimedOut:
-            if (since.elapsed() >= timing.pumpReadyMs)
-                ReportFault(about + QStringLiteral(" did not report ready after ") + what + QLatin1Char('.'));
-            else
-                ReportFault(about + QStringLiteral(" did not answer ") + what + QLatin1Char('.'));
-            return false;
-        }
-        // Only the bytes there at this moment count; a ready byte that comes
-        // later is answered by one more query.
-        taken = TakeWaiting(port, replies, true);
-        if (taken == Taken::Ready) {
-            TakeOwedReplies(port, replies, owed);
-            return true;
         }
     }
+    switch (said) {
+    case Reply::Lost:
+        return false;
+    case Reply::Silent:
+        if (since.elapsed() >= timing.pumpReadyMs)
+            ReportFault(about + QStringLiteral(" did not report ready after ") + what + QLatin1Char('.'));
+        else
+            ReportFault(about + QStringLiteral(" did not answer ") + what + QLatin1Char('.'));
+        return false;
+    default:
+        break;
+    }
+    const int error = replies.Status() & 0x0F;
     // Replies still owed would otherwise be read as the next command's.
     TakeOwedReplies(port, replies, owed);
-    ReportFault(about + QStringLiteral(" reported error %1 after ").arg(replies.ErrorCode()) + what +
+    if (said == Reply::Ready)
+        return true;
+    ReportFault(about + QStringLiteral(" reported error %1 after ").arg(error) + what +
                 QLatin1Char('.'));
     return false;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The dilutor link: a syringe pump (device 1) and a valve (device 3) on the
 // control cavrocom of the autosampler dialog. Each command goes out once in
-// a frame with an XOR checksum; the device is then queried until a byte 0x60
-// (ready, no error) comes back.
+// a frame with an XOR checksum; the device is then queried until a whole
+// reply frame comes back whose status byte is 0x60 (ready, no error).
 //
 // Frame: 0xFF, STX 0x02, address "1".."3", sequence "1", the command bytes,
 // ETX 0x03, and the XOR of STX .. ETX. "ZR" to device 1 is
@@ -28,9 +28,12 @@ QByteArray PumpQuery(Integer device);
 // opened is reported (OK box, "KOBRIX COMMUNICATION ERROR"); false then.
 bool OpenDilutorPort();
 
-// Sends one framed command and returns when the device reports ready. The
-// replies still owed to queries sent before the ready byte came are taken
-// first (each waited for at most 250 ms of silence, all of them 1 s). Ends
+// Sends one framed command and returns when the device reports ready. A
+// query goes out only once the replies to the frames sent before it have
+// come whole, or a reply has come and the line then stayed quiet 250 ms; so
+// at most the command's reply and one query's are ever on their way. The
+// replies still owed when the ready reply came are taken before the return
+// (each waited for at most 250 ms of silence, all of them 1 s). Ends
 // with one box ("KOBRIX COMMUNICATION ERROR") naming the device and the
 // command, and false, when a query stays unanswered for
 // LinkTiming().pumpReplyMs, when the device is not ready after

@@ -194,6 +194,12 @@ DilutorSimulator::ValveState DilutorSimulator::Valve() const
     return valve_;
 }
 
+int DilutorSimulator::Overruns() const
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    return overruns_;
+}
+
 double DilutorSimulator::BusyUntil(int device) const
 {
     std::lock_guard<std::mutex> lock(mu_);
@@ -204,8 +210,10 @@ void DilutorSimulator::OnByte(unsigned char byte)
 {
     switch (rx_) {
     case Rx::Idle:
-        if (byte == 0xFF)
+        if (byte == 0xFF) {
             rx_ = Rx::Stx;
+            frameStart_ = EventTime();
+        }
         else
             Violation(QStringLiteral("stray byte %1 outside a frame").arg(byte, 2, 16, QLatin1Char('0')));
         return;
@@ -244,6 +252,8 @@ void DilutorSimulator::OnByte(unsigned char byte)
         f.command = frame_.mid(3, frame_.size() - 4);
         f.checksumOK = Checksum(frame_) == byte;
         frames_ << f;
+        if (frameStart_ < queryReplyEnd_)
+            ++overruns_;
         if (!held_.isEmpty()) {  // a held reply goes out once a frame has come
             Transmit(held_);
             held_.clear();
@@ -347,6 +357,8 @@ void DilutorSimulator::Answer(int device, bool query, unsigned char status)
     } else {
         Transmit(reply);
     }
+    if (query && holdAt < 0)
+        queryReplyEnd_ = OutputEnd();
     if (noiseEvery > 0)
         After(noiseEvery, [this, noiseEvery] { Chatter(noiseEvery); });
 }

@@ -90,6 +90,10 @@ class DilutorSimulator : public SimDevice {
     int Queries(int address) const;
     PumpState Pump() const;
     ValveState Valve() const;
+    // Frames that began to come while the reply to a query was still going
+    // out (on the shared line of the two devices the program talks over the
+    // device then).
+    int Overruns() const;
     // Device time (DeviceNow) at which the device's last motion ends.
     double BusyUntil(int device) const;
 
@@ -118,6 +122,9 @@ class DilutorSimulator : public SimDevice {
     double valveBusyUntil_ = 0;
     std::vector<DilutorFault> faults_;
     QByteArray held_;  // the rest of a held reply
+    Clock::time_point frameStart_{};       // the first byte of the frame being received
+    Clock::time_point queryReplyEnd_{};    // the last reply to a query gone out whole
+    int overruns_ = 0;
 };
 
 }  // namespace kobrix::sim

@@ -107,6 +107,10 @@ class SimDevice {
     // With the lock held: note a protocol fault of the program.
     void Violation(const QString& what);
     double TimeScale() const { return options_.timeScale; }
+    // With the lock held: when the event being handled took place, and when
+    // the output queued so far will have gone down the wire.
+    Clock::time_point EventTime() const { return eventTime_; }
+    Clock::time_point OutputEnd() const { return tailEnd_; }
 
     mutable std::mutex mu_;
 

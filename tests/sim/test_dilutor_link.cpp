@@ -54,17 +54,16 @@ TEST_F(DilutorLinkTest, OpeningInitialisesPumpAndValve)
     CAVRO1::CloseDilutorPort();
 }
 
-// Only the bytes there when the count is taken are looked at: a ready byte
-// among them ends the poll, one that arrives later costs one more query.
+// A reply is judged once it has come whole, from its status byte: wherever
+// it is split, the one query is enough, and no query goes out over it.
 struct ReadyCase {
     const char* name;
     int splitAt;  // -1: the reply comes whole
-    int queries;
 };
 
 class DilutorReadyTest : public DilutorLinkTest, public ::testing::WithParamInterface<ReadyCase> {};
 
-TEST_P(DilutorReadyTest, QueriesUntilAReadyByteIsCounted)
+TEST_P(DilutorReadyTest, AReplyIsJudgedWhole)
 {
     const ReadyCase c = GetParam();
     Bring();
@@ -75,14 +74,68 @@ TEST_P(DilutorReadyTest, QueriesUntilAReadyByteIsCounted)
         dev->Inject(DilutorFault::SplitAt(c.splitAt, 50.0));  // 0.2 s
     // The plunger is at 0 already: the pump is ready at once.
     ASSERT_TRUE(CAVRO1::SendPumpCommand(1, QStringLiteral("IS10A0R")));
-    EXPECT_EQ(dev->Queries('1') - before, c.queries);
+    EXPECT_EQ(dev->Queries('1') - before, 1);
+    EXPECT_EQ(dev->Overruns(), 0);
 }
 
+// Reply FF 02 30 <status> 03 <checksum>.
 INSTANTIATE_TEST_SUITE_P(Replies, DilutorReadyTest,
-                         ::testing::Values(ReadyCase{"Whole", -1, 1},
-                                           ReadyCase{"ReadyByteAmongTheCounted", 4, 1},
-                                           ReadyCase{"ReadyByteLater", 3, 2}),
+                         ::testing::Values(ReadyCase{"Whole", -1}, ReadyCase{"AfterTheSync", 1},
+                                           ReadyCase{"BeforeTheStatus", 3}, ReadyCase{"AfterTheStatus", 4},
+                                           ReadyCase{"BeforeTheChecksum", 5}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// While the pump moves, every busy reply comes in two parts with a pause
+// between. Each query waits for the whole reply to the one before, so the
+// queries never pile up, and the command after the motion reaches an idle
+// device.
+class DilutorSplitBusyTest : public DilutorLinkTest, public ::testing::WithParamInterface<ReadyCase> {};
+
+TEST_P(DilutorSplitBusyTest, QueriesWaitForTheWholeReply)
+{
+    Bring();
+    ASSERT_TRUE(CAVRO1::OpenDilutorPort());
+    dev->Inject(DilutorFault::SplitAt(GetParam().splitAt, 2.0).ToDevice(1).Times(-1));  // 8 ms
+    ASSERT_TRUE(CAVRO1::SendPumpCommand(1, QStringLiteral("IS20A3000R")));  // 29 s of travel
+    EXPECT_GE(dev->DeviceNow(), dev->BusyUntil(1));
+    ASSERT_TRUE(CAVRO1::SendPumpCommand(1, QStringLiteral("IS10A0R")));
+    ASSERT_TRUE(CAVRO1::SendPumpCommand(3, QStringLiteral("Y2A3R")));
+    EXPECT_EQ(dev->Pump().position, 0);
+    EXPECT_EQ(dev->Valve().port, 3);
+    EXPECT_EQ(dev->Overruns(), 0);
+    EXPECT_TRUE(dev->Violations().isEmpty()) << dev->Violations().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, DilutorSplitBusyTest,
+                         ::testing::Values(ReadyCase{"AfterTheSync", 1}, ReadyCase{"BeforeTheStatus", 3},
+                                           ReadyCase{"AfterTheStatus", 4}, ReadyCase{"BeforeTheChecksum", 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The rinse of a tray run at the wire's own pace and a device time close to
+// the real one: every command is heard, and none while its device moves.
+TEST_F(DilutorLinkTest, TheRinseAtTheWiresPaceReachesIdleDevices)
+{
+    sim::SimOptions o = TestOptions(0.25, 60);
+    o.pace = true;
+    dev = std::make_unique<DilutorSimulator>(o);
+    LinkTest::Bring(*dev, 3);
+    KOB1::Prefs.DilComPort = 3;
+    ASSERT_TRUE(CAVRO1::OpenDilutorPort());
+    const struct {
+        Integer device;
+        const char* command;
+    } steps[] = {{3, "Y2A1R"}, {3, "Y2A3R"}, {1, "OS10P2400R"}, {1, "IS10A0R"},
+                 {1, "BR"},    {3, "Y2A2R"}, {3, "Y2A1R"}};
+    QList<QByteArray> pump{"ZR"}, valve{"Z4R"};
+    for (const auto& s : steps) {
+        ASSERT_TRUE(CAVRO1::SendPumpCommand(s.device, QString::fromLatin1(s.command))) << s.command;
+        (s.device == 1 ? pump : valve) << s.command;
+        EXPECT_EQ(dev->Commands('0' + s.device), s.device == 1 ? pump : valve) << s.command;
+        EXPECT_GE(dev->DeviceNow(), dev->BusyUntil(s.device)) << s.command;
+    }
+    EXPECT_EQ(dev->Valve().port, 1);
+    EXPECT_TRUE(dev->Violations().isEmpty()) << dev->Violations().join(QLatin1Char('\n')).toStdString();
+}
 
 // A query sent while the reply to the one before was still coming in is
 // answered after the ready byte. That answer is owed to the command just
