@@ -137,8 +137,8 @@ TEST_F(DilutorLinkTest, TheRinseAtTheWiresPaceReachesIdleDevices)
     EXPECT_TRUE(dev->Violations().isEmpty()) << dev->Violations().join(QLatin1Char('\n')).toStdString();
 }
 
-// A query sent while the reply to the one before was still coming in is
-// answered after the ready byte. That answer is owed to the command just
+// A query sent because the reply to the one before stayed away is answered
+// after the ready reply. That answer is owed to the command just
 // done: it is taken before that command returns, so its ready byte cannot
 // end the poll of the next command before the pump has carried it out.
 TEST_F(DilutorLinkTest, TheLateReplyOfAnExtraQueryIsTakenBeforeTheCommandEnds)
@@ -148,9 +148,9 @@ TEST_F(DilutorLinkTest, TheLateReplyOfAnExtraQueryIsTakenBeforeTheCommandEnds)
     const int before = dev->Queries('1');
     // Each reply waits for the device to hear the next frame: the command's
     // (busy) comes once the first query is there, the first query's (ready)
-    // once the second is. So the poll always sees the busy reply alone and
-    // sends a second query; the ready answer to that one follows 5 s (20 ms)
-    // after the first.
+    // once the second is. So the poll sees the busy reply alone, waits out
+    // the quiet and sends a second query; the answer to that one follows the
+    // ready reply 5 s (20 ms) later.
     dev->Inject(DilutorFault::HeldAt(0).ToDevice(1).OnCommands());
     dev->Inject(DilutorFault::HeldAt(0).ToDevice(1));
     dev->Inject(DilutorFault::SplitAt(0, 5.0).ToDevice(1).Skipping(1));
