@@ -404,6 +404,15 @@ void SAMPLING::Form_Load()
     using namespace KOB1;
     MoveTwips(0, 0);
     const bool autosampler = !IsCuvette();
+    // The tray run's time panel holds lines like "Elapsed Time: 00:12:05
+    // Completed (7 / 40)": in autosampler mode it takes half the width from
+    // the status panel and the progress bar, and the abort label above it
+    // follows.
+    const int split = autosampler ? 4620 : 6120;
+    Perc_Panel->setGeometry(Twips(120, 4900, split - 120, 270));
+    Status->setGeometry(Twips(120, 5250, split - 120, 1560));
+    AbortMsg->setGeometry(Twips(split + 180, 4900, 9400 - split - 180, 270));
+    TimeInfo->setGeometry(Twips(split + 180, 5250, 9400 - split - 180, 1560));
     TimeInfo->setVisible(autosampler);
     TubeRange->setVisible(autosampler);
 

@@ -4,8 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QFontMetrics>
+#include <QProgressBar>
 #include <QTest>
 
+#include "core/forms_picture.h"
 #include "run/tray_fixture.h"
 
 namespace kobrix::test {
@@ -613,6 +616,25 @@ TEST_F(TrayTest, TheTubeRangeEnteredFeedsTheNextRunAndIsRefusedDuringOne)
               (QStringList{QStringLiteral("SETM ABSPOS=16,20"), QStringLiteral("SETM ABSPOS=17,20")}));
     EXPECT_EQ(KOB1::CurMethod.ASSettings.StartingTube, 6);
     EXPECT_EQ(KOB1::CurMethod.ASSettings.EndingTube, 7);
+}
+
+
+// The panels of a tray run show their longest lines whole: the time panel's
+// first line with a three-digit count, the longest status text and the
+// pause caption.
+TEST_F(TrayTest, TheTrayPanelsHoldTheirLongestLines)
+{
+    SetTray(6, 0);
+    SAMPLING& s = OpenTray();
+    const auto fits = [](QWidget* w, const QString& text) {
+        return QFontMetrics(w->font()).horizontalAdvance(text) < w->width();
+    };
+    EXPECT_TRUE(fits(s.TimeInfo, QStringLiteral("Elapsed Time: 00:00:00    Completed (500 / 520)")));
+    EXPECT_TRUE(fits(s.TimeInfo, QStringLiteral("Estimated Completion: 00:00:00")));
+    EXPECT_TRUE(fits(s.Status, QStringLiteral("Back Flushing Sample Into Flow Cell")));
+    EXPECT_TRUE(fits(s.AbortMsg, QStringLiteral("Paused.  Press F11 to Restart")));
+    EXPECT_FALSE(s.TimeInfo->geometry().intersects(s.Status->geometry()));
+    EXPECT_FALSE(s.AbortMsg->geometry().intersects(s.Perc_Panel->geometry()));
 }
 
 }  // namespace
