@@ -6,6 +6,7 @@ namespace kobrix {
 
 namespace {
 int depth = 0;
+int eventPoints = 0;
 std::function<void(bool)> observer;
 }  // namespace
 
@@ -22,6 +23,10 @@ RunWork::~RunWork()
 }
 
 int RunWork::Depth() { return depth; }
+
+RunWork::EventPoint::EventPoint() { ++eventPoints; }
+RunWork::EventPoint::~EventPoint() { --eventPoints; }
+bool RunWork::AtEventPoint() { return eventPoints > 0; }
 
 void RunWork::SetObserver(std::function<void(bool)> o) { observer = std::move(o); }
 

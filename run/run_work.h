@@ -20,6 +20,18 @@ class RunWork {
     static bool Busy() { return Depth() > 0; }
     static int Depth();
 
+    // A tray run letting the window's events run at one of its own points
+    // between device steps (not inside a reading). The run window's menus
+    // are served there: a tray run captured what it needs of the settings.
+    class EventPoint {
+      public:
+        EventPoint();
+        ~EventPoint();
+        EventPoint(const EventPoint&) = delete;
+        EventPoint& operator=(const EventPoint&) = delete;
+    };
+    static bool AtEventPoint();
+
     // Runs when the run window's work starts (true) and when the last guard
     // ends (false); the run window installs it to disable and enable the
     // buttons that start device work.

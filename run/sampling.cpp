@@ -36,6 +36,7 @@
 #include "run/run_work.h"
 #include "run/sample_flow.h"
 #include "run/spectrum_plot.h"
+#include "run/tray_run.h"
 #include "run/tray_window.h"
 #include "run/trend.h"
 #include "run/validation.h"
@@ -1080,7 +1081,9 @@ void SAMPLING::ResetSamp_Click()
 void SAMPLING::TubeRange_Click()
 {
     using namespace KOB1;
-    if (RunWork::Busy() || IsCuvette())
+    // Also at the event points of a tray run, whose loop keeps the range it
+    // started with.
+    if ((RunWork::Busy() && !RunWork::AtEventPoint()) || IsCuvette())
         return;
     RunWork work;
     AutosamplerSettings& a = CurMethod.ASSettings;
@@ -1102,6 +1105,11 @@ void SAMPLING::TubeRange_Click()
         if (e == Entry::Empty)
             return;  // cancelled: the range stays as it was
         if (e == Entry::Accepted) {
+            const QString refusal = TubeRangeRefusal(a, start, end);
+            if (!refusal.isEmpty()) {
+                Sys().MsgBox(refusal, vbOKOnly, QStringLiteral("KOBRIX"));
+                return;
+            }
             a.StartingTube = start;
             a.EndingTube = end;
             return;
@@ -1112,7 +1120,8 @@ void SAMPLING::TubeRange_Click()
 
 void SAMPLING::AutoHeight_Click()
 {
-    if (RunWork::Busy() || !AutoHeight->isEnabled())
+    // Not while a reading draws; at a tray run's own event points it is.
+    if ((RunWork::Busy() && !RunWork::AtEventPoint()) || !AutoHeight->isEnabled())
         return;
     const Single top = kobrix::AutoHeight(*canvas_);
     YMax->setText(PlainSingle(top));

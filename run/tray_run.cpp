@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/kob1.h"
+#include "sampler/as_check.h"
 
 namespace kobrix {
 
@@ -36,6 +37,8 @@ bool Interleaves(Integer tube, Integer first, Integer freq)
 {
     return freq >= 1 && tube > first && (long(tube) - first) % freq == 0;
 }
+
+bool Holds(Integer start, Integer end, Integer tube) { return tube >= start && tube <= end; }
 
 long RangeTubes(const AutosamplerSettings& as)
 {
@@ -106,6 +109,39 @@ std::vector<TrayStep> TraySchedule(const TrayPlan& plan)
     return steps;
 }
 
+QString TrayStartRefusal(const AutosamplerSettings& as)
+{
+    if (const std::optional<ASCheckFailure> f = FirstFailedCheck(as))
+        return f->message;
+    if (as.EndingTube < as.StartingTube)
+        return ASCheckMessage(14, as);
+    if (IsSet(as.HasBlank) && Holds(as.StartingTube, as.EndingTube, as.BlankTube))
+        return QStringLiteral("You have the Blank located in the Sample section.");
+    return QString();
+}
+
+QString TubeRangeRefusal(const AutosamplerSettings& as, Integer start, Integer end)
+{
+    QString what;
+    Integer tube = 0;
+    if (IsSet(as.HasStandard) && Holds(start, end, as.StandardTube)) {
+        what = QStringLiteral("Standard");
+        tube = as.StandardTube;
+    } else if (IsSet(as.HasBlank) && Holds(start, end, as.BlankTube)) {
+        what = QStringLiteral("Blank");
+        tube = as.BlankTube;
+    } else {
+        return QString();
+    }
+    return QStringLiteral("Tubes %1 - %2 include the %3 in tube %4.  The tube range stays %5 - %6.")
+        .arg(start)
+        .arg(end)
+        .arg(what)
+        .arg(tube)
+        .arg(as.StartingTube)
+        .arg(as.EndingTube);
+}
+
 Long TrayProgressTotal(const TrayPlan& plan)
 {
     const long t = RangeTubes(plan.AS);
@@ -126,19 +162,23 @@ bool NumberTube(TrayNumbering& state, const QString& type, Integer startSampleNu
 {
     const bool pure = type == QLatin1String("Pure");
     bool undetermineSlits = false;
+    // Counted wide and held at the ends of the range only once done, so that
+    // a control's step down and up again comes back to where it was.
+    long n = state.CurrentSample;
     if (IsSet(state.ScanSetupPending)) {
         undetermineSlits = true;
         if (!pure) {
-            state.CurrentSample = Integer(startSampleNumber - 1);
+            n = long(startSampleNumber) - 1;
         } else if (IsSet(state.ResetPureNumber)) {
-            state.CurrentSample = 0;
+            n = 0;
             state.ResetPureNumber = False;
         }
     } else if (type != QLatin1String("Sample")) {
-        state.CurrentSample = Integer(state.CurrentSample - 1);
+        n -= 1;
     }
     if (!IsSet(state.HoldSampleNumber))
-        state.CurrentSample = Integer(state.CurrentSample + 1);
+        n += 1;
+    state.CurrentSample = Integer(std::clamp(n, -32768L, 32767L));
     state.HoldSampleNumber = False;
     return undetermineSlits;
 }
@@ -155,7 +195,7 @@ ClockHms SplitSeconds(long seconds)
 
 ClockHms ClockOfDay(double secondsSinceMidnight)
 {
-    long s = std::lround(secondsSinceMidnight);
+    long s = long(std::floor(secondsSinceMidnight));
     s = ((s % 86400) + 86400) % 86400;
     return SplitSeconds(s);
 }

@@ -50,8 +50,22 @@ Integer FirstSampleTube(const TrayPlan& plan);
 // Every reading of an uninterrupted run, in order. A frequency below 1 puts
 // no interleaved control (blank) among the tubes. A range whose ending tube
 // lies before its starting tube has no sample tubes; its opening and closing
-// controls and blanks are still read.
+// controls and blanks are still read (the run window does not start such a
+// run: see TrayStartRefusal).
 std::vector<TrayStep> TraySchedule(const TrayPlan& plan);
+
+// Why a tray run may not start with these settings; empty when it may.
+// Nothing is corrected: the first failed condition of the autosampler
+// settings check, with that check's text; then, whether a standard is in use
+// or not, an ending tube before the starting tube (an empty range never
+// runs); then the blank's tube, while a blank is in use, inside the range.
+QString TrayStartRefusal(const AutosamplerSettings& as);
+
+// "Autosampler &Tube Range": the text refusing a new range start..end that
+// holds the standard's or the blank's tube (each while in use), which would
+// then be read as a sample too; empty when the range may be taken. The text
+// names the range that stays (`as`'s own).
+QString TubeRangeRefusal(const AutosamplerSettings& as, Integer start, Integer end);
 
 // The estimate of the readings of a run, shown as "Completed (done / total)":
 // the tubes of the range, 2 for each of the standard and the blank in use
@@ -65,8 +79,9 @@ Long TrayProgressTotal(const TrayPlan& plan);
 // ScanSetupPending), and the method's StartSampleNumber. Controls and blanks
 // carry the number of the sample before them (StartSampleNumber before the
 // first), pures count 1, 2, 3 ... from the first pure, samples count up from
-// StartSampleNumber. Returns true when the cached slits are to be made
-// undetermined (no sample read yet in this run).
+// StartSampleNumber. As in the cuvette flow, a number never wraps: it stops
+// at the ends of the 16-bit range. Returns true when the cached slits are to
+// be made undetermined (no sample read yet in this run).
 struct TrayNumbering {
     Integer CurrentSample = 0;
     Flag ResetPureNumber = 0;
@@ -80,6 +95,7 @@ struct ClockHms {
     int Hour = 0, Minute = 0, Second = 0;
 };
 ClockHms SplitSeconds(long seconds);  // hours not wrapped
+// The clock as a clock shows it: the second under way, fractions dropped.
 ClockHms ClockOfDay(double secondsSinceMidnight);
 
 // "hh:mm:ss" with every field two digits at least (hours may have more).

@@ -12,6 +12,7 @@
 #include "core/platform.h"
 #include "core/tube_handling.h"
 #include "run/run_sequences.h"
+#include "run/run_work.h"
 #include "run/sampling.h"
 #include "run/tray_run.h"
 #include "sampler/as_check.h"
@@ -26,7 +27,12 @@ constexpr int kF5 = 116;
 constexpr int kF11 = 122;
 const char* const kKeysCaption = "F5 - Abort      F11 - Pause";
 
-void Events() { Sys().DoEvents(); }
+// The run's own event points, where the window's menus are served too.
+void Events()
+{
+    RunWork::EventPoint here;
+    Sys().DoEvents();
+}
 
 const AutosamplerSettings& AS() { return CurMethod.ASSettings; }
 
@@ -75,8 +81,10 @@ bool Tray::CheckAbortOrPause()
         Caption(QStringLiteral("Paused.  Press F11 to Restart"));
         BreakRequested = False;
         // Waits for the second F11, serving the window's events.
-        while (IsSet(PauseRequested))
+        while (IsSet(PauseRequested)) {
+            RunWork::EventPoint here;
             Sys().WaitForEvents();
+        }
     }
     Caption(QLatin1String(kKeysCaption));
     BreakRequested = False;
@@ -319,14 +327,19 @@ void Tray::Run()
 void TrayRun(SAMPLING& w)
 {
     // Nothing moves unless both devices answer on open links and the
-    // settings hold together.
+    // settings hold together. The settings are only looked at here: no field
+    // is corrected and no dialog shown under the run window.
     if (!ASPorts().Comm1.PortOpen() || !ASPorts().cavrocom.PortOpen()) {
         Sys().MsgBox(QStringLiteral("The autosampler and the dilutor must both be connected before a tray run."),
                      vbOKOnly + vbExclamation, QStringLiteral("KOBRIX ERROR"));
         return;
     }
-    if (!IsSet(ValidateAutosamplerSettings()))
+    const QString refusal = TrayStartRefusal(CurMethod.ASSettings);
+    if (!refusal.isEmpty()) {
+        Sys().MsgBox(refusal, vbOKOnly, QStringLiteral("KOBRIX"));
         return;
+    }
+    ComputeStepCounts(CurMethod.ASSettings);
     Tray tray(w);
     tray.Run();
     if (tray.NeedsInit())

@@ -1,5 +1,7 @@
 #include "sampler/as_check.h"
 
+#include <functional>
+
 #include "core/kob1.h"
 #include "core/numtext.h"
 #include "core/platform.h"
@@ -50,135 +52,227 @@ class Checker {
 
 bool Speed(Integer v) { return v >= 0 && v <= MaxSpeedCode; }
 
+Long Limit(const AutosamplerSettings& a) { return Long(a.SyringeVolume) * 1000; }
+bool OutsideTray(const AutosamplerSettings& a, Integer tube) { return tube < 1 || tube > a.TrayMaxPos; }
+
+// The four speed checks, 5 to 8.
+struct SpeedCheck {
+    Integer AutosamplerSettings::*field;
+    ASBox box;
+    const char* name;
+};
+const SpeedCheck kSpeeds[] = {
+    {&AutosamplerSettings::FillSpeed, ASBox::FillSpeed, "Fill Speed (Sample)"},
+    {&AutosamplerSettings::DispenseSpeed, ASBox::DispenseSpeed, "Dispense Speed (Sample)"},
+    {&AutosamplerSettings::FillSpeedFlush, ASBox::FillSpeedFlush, "Fill Speed (Flush)"},
+    {&AutosamplerSettings::DispenseSpeedFlush, ASBox::DispenseSpeedFlush, "Dispense Speed (Flush)"},
+};
+
+// Check n on the block as it stands now (earlier corrections included),
+// its message and its box. Whether checks 11 to 14 apply at all (a standard
+// in use) is the caller's.
+bool Fails(int n, const AutosamplerSettings& a)
+{
+    switch (n) {
+    case 0:
+        return a.SyringeVolume != 5 && a.SyringeVolume != 10;
+    case 1:
+        return a.SampleVolume > Limit(a) || a.SampleVolume < 0;
+    case 2:
+        return a.BackFlowVolume < 0;
+    case 3:
+        return a.BackFlowVolume > a.SampleVolume;
+    case 4:
+        return Long(a.AirVolume) + Long(a.SampleVolume) > Limit(a) || a.AirVolume < 0;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+        return !Speed(a.*(kSpeeds[n - 5].field));
+    case 9:
+        return a.FlushTime > Limit(a) || a.FlushTime < 0;
+    case 10:
+        return a.AirDryTime < 0;
+    case 11:
+        return OutsideTray(a, a.StandardTube);
+    case 12:
+        return a.StandardTube == a.BlankTube;
+    case 13:
+        return a.StandardTube >= a.StartingTube && a.StandardTube <= a.EndingTube;
+    case 14:
+        return a.EndingTube < a.StartingTube;
+    case 15:
+        return OutsideTray(a, a.StartingTube);
+    case 16:
+        return OutsideTray(a, a.EndingTube);
+    case 17:
+        return IsSet(a.HasBlank) && OutsideTray(a, a.BlankTube);
+    }
+    return false;
+}
+
+QString Message(int n, const AutosamplerSettings& a)
+{
+    const QString L = PlainInt(Limit(a));
+    const QString max = PlainInt(a.TrayMaxPos);
+    switch (n) {
+    case 0:
+        return QStringLiteral("Syringe volume must be 5 or 10 ml.");
+    case 1:
+        return QStringLiteral("Sample volume must be between 0 and %1.").arg(L);
+    case 2:
+        return QStringLiteral("Back Flow Volume must be greater than or equal to 0 ul.");
+    case 3:
+        return QStringLiteral("Back Flow Volume must be less than or equal to Sample Volume.");
+    case 4:
+        return QStringLiteral("Air Volume must be a positive and when added to the sample volume be less than %1.")
+            .arg(L);
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+        return QStringLiteral("%1 must be in the range of 0-40.").arg(QLatin1String(kSpeeds[n - 5].name));
+    case 9:
+        return QStringLiteral("Flush volume must be between 0 and %1.").arg(L);
+    case 10:
+        return QStringLiteral("Air Dry Time must be greater than or equal to 0.");
+    case 11:
+        return QStringLiteral("Answer must be between 1 and %1.").arg(max);
+    case 12:
+        return QStringLiteral("You have the Standards and Blanks coming from the same tube.");
+    case 13:
+        return QStringLiteral("You have the Standard located in the Sample section.");
+    case 14:
+        return QStringLiteral("The Ending Tube number is less than the Starting Tube number.");
+    case 15:
+        return QStringLiteral("The Starting Tube number must be between 1 and %1.").arg(max);
+    case 16:
+        return QStringLiteral("The Ending Tube number must be between 1 and %1.").arg(max);
+    case 17:
+        return QStringLiteral("The Blank tube number must be between 1 and %1.").arg(max);
+    }
+    return QString();
+}
+
+ASBox BoxOf(int n)
+{
+    switch (n) {
+    case 0:
+        return ASBox::SyringeVolume;
+    case 1:
+        return ASBox::SampleVolume;
+    case 2:
+    case 3:
+        return ASBox::BackFlow;
+    case 4:
+        return ASBox::AirVolume;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+        return kSpeeds[n - 5].box;
+    case 9:
+        return ASBox::FlushTime;
+    case 10:
+        return ASBox::AirDryTime;
+    case 11:
+    case 12:
+    case 13:
+        return ASBox::StandardTube;
+    case 14:
+    case 16:
+        return ASBox::EndingTube;
+    case 15:
+        return ASBox::StartingTube;
+    case 17:
+        return ASBox::BlankTube;
+    }
+    return ASBox::SampleVolume;
+}
+
+constexpr int kLastCheck = 17;
+bool StandardOnly(int n) { return n >= 11 && n <= 14; }
+
 }  // namespace
 
 ASCheckResult CheckAutosamplerSettings(ASBoxes& boxes)
 {
     AutosamplerSettings& a = CurMethod.ASSettings;
     Checker c(boxes);
-    const QString L = PlainInt(Long(a.SyringeVolume) * 1000);
-    const Long limit = Long(a.SyringeVolume) * 1000;
+    // Check n failed: told, and its box marked once `correct` has run.
+    const auto check = [&](int n, const std::function<void()>& correct = {}) {
+        if (!Fails(n, a))
+            return;
+        c.Fail(n, Message(n, a), BoxOf(n));
+        if (correct)
+            correct();
+        c.Mark();
+    };
 
     // The syringe first: nothing below may divide by a volume a method file
     // made up.
-    if (a.SyringeVolume == 5 || a.SyringeVolume == 10) {
+    check(0);
+    if (!Fails(0, a))
         StepsPerUl = StepsPerUlFor(a.SyringeVolume);
-    } else {
-        c.Fail(0, QStringLiteral("Syringe volume must be 5 or 10 ml."), ASBox::SyringeVolume);
-        c.Mark();
-    }
 
-    if (a.SampleVolume > limit || a.SampleVolume < 0) {
-        c.Fail(1, QStringLiteral("Sample volume must be between 0 and %1.").arg(L), ASBox::SampleVolume);
-        c.Mark();
-    }
+    check(1);
     if (c.result.ok)
         SampleSteps = StepsFor(a.SampleVolume);
 
-    if (a.BackFlowVolume < 0) {
-        c.Fail(2, QStringLiteral("Back Flow Volume must be greater than or equal to 0 ul."), ASBox::BackFlow);
-        c.BoxThenField(ASBox::BackFlow, QStringLiteral("0"), a.BackFlowVolume, 0);
-        c.Mark();
-    }
-    if (a.BackFlowVolume > a.SampleVolume) {
-        c.Fail(3, QStringLiteral("Back Flow Volume must be less than or equal to Sample Volume."),
-               ASBox::BackFlow);
-        c.BoxThenField(ASBox::BackFlow, PlainInt(a.SampleVolume), a.BackFlowVolume, a.SampleVolume);
-        c.Mark();
-    }
+    check(2, [&] { c.BoxThenField(ASBox::BackFlow, QStringLiteral("0"), a.BackFlowVolume, 0); });
+    check(3, [&] { c.BoxThenField(ASBox::BackFlow, PlainInt(a.SampleVolume), a.BackFlowVolume, a.SampleVolume); });
     if (c.result.ok)
         BackFlowSteps = StepsFor(a.BackFlowVolume);
 
-    if (Long(a.AirVolume) + Long(a.SampleVolume) > limit || a.AirVolume < 0) {
-        c.Fail(4,
-               QStringLiteral("Air Volume must be a positive and when added to the sample volume be less than %1.")
-                   .arg(L),
-               ASBox::AirVolume);
-        c.FieldThenBox(ASBox::AirVolume, a.AirVolume, 0);
-        c.Mark();
-    }
+    check(4, [&] { c.FieldThenBox(ASBox::AirVolume, a.AirVolume, 0); });
     if (c.result.ok)
         AirSteps = StepsFor(a.AirVolume);
 
-    const struct {
-        int check;
-        Integer AutosamplerSettings::*field;
-        ASBox box;
-        const char* name;
-    } speeds[] = {
-        {5, &AutosamplerSettings::FillSpeed, ASBox::FillSpeed, "Fill Speed (Sample)"},
-        {6, &AutosamplerSettings::DispenseSpeed, ASBox::DispenseSpeed, "Dispense Speed (Sample)"},
-        {7, &AutosamplerSettings::FillSpeedFlush, ASBox::FillSpeedFlush, "Fill Speed (Flush)"},
-        {8, &AutosamplerSettings::DispenseSpeedFlush, ASBox::DispenseSpeedFlush, "Dispense Speed (Flush)"},
-    };
-    for (const auto& s : speeds) {
-        Integer& v = a.*(s.field);
-        if (!Speed(v)) {
-            c.Fail(s.check, QStringLiteral("%1 must be in the range of 0-40.").arg(QLatin1String(s.name)), s.box);
-            c.BoxThenField(s.box, QStringLiteral("0"), v, 0);
-            c.Mark();
-        }
+    for (int n = 5; n <= 8; ++n) {
+        const SpeedCheck& s = kSpeeds[n - 5];
+        check(n, [&] { c.BoxThenField(s.box, QStringLiteral("0"), a.*(s.field), 0); });
     }
 
-    if (a.FlushTime > limit || a.FlushTime < 0) {
-        c.Fail(9, QStringLiteral("Flush volume must be between 0 and %1.").arg(L), ASBox::FlushTime);
-        c.BoxThenField(ASBox::FlushTime, QStringLiteral("0"), a.FlushTime, 0);
-        c.Mark();
-    }
-    if (a.AirDryTime < 0) {
-        c.Fail(10, QStringLiteral("Air Dry Time must be greater than or equal to 0."), ASBox::AirDryTime);
-        c.FieldThenBox(ASBox::AirDryTime, a.AirDryTime, 0);
-        c.Mark();
-    }
+    check(9, [&] { c.BoxThenField(ASBox::FlushTime, QStringLiteral("0"), a.FlushTime, 0); });
+    check(10, [&] { c.FieldThenBox(ASBox::AirDryTime, a.AirDryTime, 0); });
 
-    const QString max = PlainInt(a.TrayMaxPos);
-    const auto outsideTray = [&](Integer tube) { return tube < 1 || tube > a.TrayMaxPos; };
     if (IsSet(a.HasStandard)) {
-        if (outsideTray(a.StandardTube)) {
-            c.Fail(11, QStringLiteral("Answer must be between 1 and %1.").arg(max), ASBox::StandardTube);
-            c.BoxOnly(ASBox::StandardTube, QStringLiteral("1"));
-            c.Mark();
-        }
-        if (a.StandardTube == a.BlankTube) {
-            c.Fail(12, QStringLiteral("You have the Standards and Blanks coming from the same tube."),
-                   ASBox::StandardTube);
-            c.FieldThenBox(ASBox::StandardTube, a.StandardTube, Integer(a.StandardTube - 1));
-            c.Mark();
-        }
-        if (a.StandardTube >= a.StartingTube && a.StandardTube <= a.EndingTube) {
-            c.Fail(13, QStringLiteral("You have the Standard located in the Sample section."),
-                   ASBox::StandardTube);
-            c.FieldThenBox(ASBox::StandardTube, a.StandardTube, Integer(a.BlankTube - 1));
-            c.Mark();
-        }
-        if (a.EndingTube < a.StartingTube) {
-            c.Fail(14, QStringLiteral("The Ending Tube number is less than the Starting Tube number."),
-                   ASBox::EndingTube);
-            c.BoxThenField(ASBox::EndingTube, PlainInt(a.StartingTube), a.EndingTube, a.StartingTube);
-            c.Mark();
-        }
+        check(11, [&] { c.BoxOnly(ASBox::StandardTube, QStringLiteral("1")); });
+        check(12, [&] { c.FieldThenBox(ASBox::StandardTube, a.StandardTube, Integer(a.StandardTube - 1)); });
+        check(13, [&] { c.FieldThenBox(ASBox::StandardTube, a.StandardTube, Integer(a.BlankTube - 1)); });
+        check(14, [&] { c.BoxThenField(ASBox::EndingTube, PlainInt(a.StartingTube), a.EndingTube, a.StartingTube); });
     }
 
-    if (outsideTray(a.StartingTube)) {
-        c.Fail(15, QStringLiteral("The Starting Tube number must be between 1 and %1.").arg(max),
-               ASBox::StartingTube);
-        c.Mark();
-    }
-    if (outsideTray(a.EndingTube)) {
-        c.Fail(16, QStringLiteral("The Ending Tube number must be between 1 and %1.").arg(max),
-               ASBox::EndingTube);
-        c.Mark();
-    }
-    if (IsSet(a.HasBlank) && outsideTray(a.BlankTube)) {
-        c.Fail(17, QStringLiteral("The Blank tube number must be between 1 and %1.").arg(max), ASBox::BlankTube);
-        c.Mark();
-    }
+    check(15);
+    check(16);
+    check(17);
 
     if (!c.result.ok && !IsSet(ASSetupOpened)) {
         boxes.ShowDialog();
         c.Mark();  // the focus on the box of the last failure, now that the dialog shows
     }
     return c.result;
+}
+
+std::optional<ASCheckFailure> FirstFailedCheck(const AutosamplerSettings& a)
+{
+    for (int n = 0; n <= kLastCheck; ++n) {
+        if (StandardOnly(n) && !IsSet(a.HasStandard))
+            continue;
+        if (Fails(n, a))
+            return ASCheckFailure{n, Message(n, a), BoxOf(n)};
+    }
+    return std::nullopt;
+}
+
+QString ASCheckMessage(int check, const AutosamplerSettings& a) { return Message(check, a); }
+
+void ComputeStepCounts(const AutosamplerSettings& a)
+{
+    StepsPerUl = StepsPerUlFor(a.SyringeVolume);
+    SampleSteps = StepsFor(a.SampleVolume);
+    BackFlowSteps = StepsFor(a.BackFlowVolume);
+    AirSteps = StepsFor(a.AirVolume);
 }
 
 }  // namespace kobrix

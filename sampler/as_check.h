@@ -31,10 +31,12 @@
 //                                            not corrected
 // SampleSteps is recomputed after check 1, BackFlowSteps after check 3 and
 // AirSteps after check 4, each only while no check has failed yet.
+#include <optional>
 #include <vector>
 
 #include <QString>
 
+#include "core/records.h"
 #include "core/types.h"
 #include "sampler/as_settings.h"
 
@@ -56,6 +58,17 @@ struct ASCheckResult {
 // end and the box of the last failure marked again, so that the focus lands
 // there.
 ASCheckResult CheckAutosamplerSettings(ASBoxes& boxes);
+
+// The same conditions on `a` as it stands, in the same order, with nothing
+// shown, corrected or marked: the first that fails, if one does. Later
+// conditions see the block uncorrected, so only the first is meaningful.
+std::optional<ASCheckFailure> FirstFailedCheck(const AutosamplerSettings& a);
+
+// The message of check `check` (0..17) for the block `a`.
+QString ASCheckMessage(int check, const AutosamplerSettings& a);
+
+// StepsPerUl and the three step counts of a block that passed the check.
+void ComputeStepCounts(const AutosamplerSettings& a);
 
 }  // namespace kobrix
 

@@ -1,5 +1,7 @@
 // The window-free half of the tray run: the schedule of readings, their
 // numbers, the progress total and the progress panel's times.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "core/kob1.h"
@@ -180,6 +182,115 @@ TEST(TrayRunTest, HeldNumberIsKeptOnceAndCleared)
     EXPECT_EQ(s.CurrentSample, 30);
 }
 
+// A block that passes the settings check: tubes 5..12 of 96, the standard in
+// 90 and the blank in 91.
+AutosamplerSettings SoundBlock()
+{
+    AutosamplerSettings a = Plan(5, 12, true, 2, true, 3, 0, false, false).AS;
+    a.TrayMaxPos = 96;
+    a.SyringeVolume = 10;
+    a.SampleVolume = 750;
+    a.BackFlowVolume = 0;
+    a.AirVolume = 500;
+    a.FillSpeed = 15;
+    a.DispenseSpeed = 10;
+    a.FillSpeedFlush = 10;
+    a.DispenseSpeedFlush = 10;
+    a.FlushTime = 8000;
+    a.AirDryTime = 15;
+    return a;
+}
+
+bool SameBlock(const AutosamplerSettings& x, const AutosamplerSettings& y)
+{
+    return x.StartingTube == y.StartingTube && x.EndingTube == y.EndingTube && x.StandardTube == y.StandardTube &&
+           x.BlankTube == y.BlankTube && x.SampleVolume == y.SampleVolume && x.AirVolume == y.AirVolume &&
+           x.BackFlowVolume == y.BackFlowVolume;
+}
+
+TEST(TrayRunTest, RunStartRefusesWithOneTextAndCorrectsNothing)
+{
+    const QString standardInRange = QStringLiteral("You have the Standard located in the Sample section.");
+    const QString endBeforeStart = QStringLiteral("The Ending Tube number is less than the Starting Tube number.");
+    const struct {
+        const char* name;
+        std::function<void(AutosamplerSettings&)> change;
+        QString refusal;
+    } rows[] = {
+        {"sound", [](AutosamplerSettings&) {}, QString()},
+        {"standardInTheRange", [](AutosamplerSettings& a) { a.StandardTube = 7; }, standardInRange},
+        {"standardAtTheRangeEnd", [](AutosamplerSettings& a) { a.EndingTube = 90; }, standardInRange},
+        {"endBeforeStartWithAStandard", [](AutosamplerSettings& a) { a.EndingTube = 4; }, endBeforeStart},
+        {"endBeforeStartWithABlankOnly",
+         [](AutosamplerSettings& a) {
+             a.HasStandard = False;
+             a.EndingTube = 4;
+         },
+         endBeforeStart},
+        {"endBeforeStartWithNeither",
+         [](AutosamplerSettings& a) {
+             a.HasStandard = False;
+             a.HasBlank = False;
+             a.EndingTube = 4;
+         },
+         endBeforeStart},
+        {"blankInTheRange", [](AutosamplerSettings& a) { a.BlankTube = 5; },
+         QStringLiteral("You have the Blank located in the Sample section.")},
+        {"unusedBlankInTheRange",
+         [](AutosamplerSettings& a) {
+             a.HasBlank = False;
+             a.BlankTube = 5;
+         },
+         QString()},
+        {"unusedStandardInTheRange",
+         [](AutosamplerSettings& a) {
+             a.HasStandard = False;
+             a.StandardTube = 6;
+         },
+         QString()},
+        {"standardOnTheBlank", [](AutosamplerSettings& a) { a.StandardTube = 91; },
+         QStringLiteral("You have the Standards and Blanks coming from the same tube.")},
+        // The first failure only: the volume, not the tubes after it.
+        {"firstOfTwo",
+         [](AutosamplerSettings& a) {
+             a.SampleVolume = 12000;
+             a.StandardTube = 7;
+         },
+         QStringLiteral("Sample volume must be between 0 and 10000.")},
+    };
+    for (const auto& r : rows) {
+        AutosamplerSettings a = SoundBlock();
+        r.change(a);
+        const AutosamplerSettings before = a;
+        EXPECT_EQ(TrayStartRefusal(a), r.refusal) << r.name;
+        EXPECT_TRUE(SameBlock(a, before)) << r.name;
+    }
+}
+
+TEST(TrayRunTest, TubeRangeMayNotHoldTheStandardOrTheBlank)
+{
+    const struct {
+        const char* name;
+        bool standard, blank;
+        Integer start, end;
+        const char* refusal;
+    } rows[] = {
+        {"clear", true, true, 1, 89, ""},
+        {"standardInside", true, true, 1, 90, "Tubes 1 - 90 include the Standard in tube 90.  The tube range stays 5 - 12."},
+        {"blankInside", true, true, 91, 96, "Tubes 91 - 96 include the Blank in tube 91.  The tube range stays 5 - 12."},
+        {"bothInsideNamesTheStandard", true, true, 80, 96,
+         "Tubes 80 - 96 include the Standard in tube 90.  The tube range stays 5 - 12."},
+        {"unusedStandard", false, true, 90, 90, ""},
+        {"unusedBlank", true, false, 91, 96, ""},
+    };
+    for (const auto& r : rows) {
+        AutosamplerSettings a = SoundBlock();
+        a.HasStandard = r.standard ? True : False;
+        a.HasBlank = r.blank ? True : False;
+        EXPECT_EQ(TubeRangeRefusal(a, r.start, r.end), QString::fromLatin1(r.refusal)) << r.name;
+    }
+}
+
 TEST(TrayRunTest, EstimatedCompletionCarriesSecondsMinutesAndHours)
 {
     const struct {
@@ -224,11 +335,51 @@ TEST(TrayRunTest, ProgressPanelLines)
               QStringLiteral("Elapsed Time: 03:01:01    Completed (1 / 1)"));
 }
 
-TEST(TrayRunTest, ClockOfDayRoundsAndWraps)
+TEST(TrayRunTest, ClockOfDayShowsTheSecondUnderWay)
 {
-    EXPECT_EQ(HmsText(ClockOfDay(86399.4)), QStringLiteral("23:59:59"));
-    EXPECT_EQ(HmsText(ClockOfDay(86399.6)), QStringLiteral("00:00:00"));
-    EXPECT_EQ(HmsText(ClockOfDay(3723.0)), QStringLiteral("01:02:03"));
+    const struct {
+        double seconds;
+        const char* shown;
+    } rows[] = {
+        {86399.4, "23:59:59"}, {86399.6, "23:59:59"}, {86400.0, "00:00:00"},
+        {3723.0, "01:02:03"},  {3723.99, "01:02:03"}, {10.5, "00:00:10"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(HmsText(ClockOfDay(r.seconds)), QString::fromLatin1(r.shown)) << r.seconds;
+    // The panel's clock line and the estimate both start from the second
+    // under way.
+    EXPECT_EQ(TimeInfoLines(20, 2, 4, ClockOfDay(59.7)).mid(2),
+              (QStringList{QStringLiteral("Estimated Completion: 00:01:19"),
+                           QStringLiteral("Current Time: 00:00:59.")}));
+}
+
+TEST(TrayRunTest, NumbersStopAtTheEndsOfTheRangeAsInTheCuvetteFlow)
+{
+    const struct {
+        const char* name;
+        const char* type;
+        Integer current;
+        bool hold, first;
+        Integer start;
+        Integer number;
+    } rows[] = {
+        {"sampleBelowTheTop", "Sample", 32766, false, false, 1, 32767},
+        {"sampleAtTheTopStays", "Sample", 32767, false, false, 1, 32767},
+        {"controlAtTheTopKeepsIt", "Control", 32767, false, false, 1, 32767},
+        {"heldAtTheTop", "Sample", 32767, true, false, 1, 32767},
+        {"firstControlFromTheTop", "Control", 0, false, true, 32767, 32767},
+        {"firstSampleFromTheBottom", "Sample", 0, false, true, -32768, -32768},
+        {"controlAtTheBottom", "Blank", -32768, false, false, 1, -32768},
+        {"heldControlAtTheBottom", "Control", -32768, true, false, 1, -32768},
+    };
+    for (const auto& r : rows) {
+        TrayNumbering s;
+        s.CurrentSample = r.current;
+        s.HoldSampleNumber = r.hold ? True : False;
+        s.ScanSetupPending = r.first ? True : False;
+        NumberTube(s, QString::fromLatin1(r.type), r.start);
+        EXPECT_EQ(s.CurrentSample, r.number) << r.name;
+    }
 }
 
 }  // namespace
