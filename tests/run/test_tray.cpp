@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "core/forms_picture.h"
+#include "run/run_work.h"
 #include "run/tray_fixture.h"
 
 namespace kobrix::test {
@@ -592,7 +593,7 @@ TEST_F(TrayScanTest, AScanWhosePortCannotBeOpenedAgainStopsTheRunForInit)
 
 // ============================================================ the tube range
 
-TEST_F(TrayTest, TheTubeRangeEnteredFeedsTheNextRunAndIsRefusedDuringOne)
+TEST_F(TrayTest, TheTubeRangeEnteredFeedsTheNextRunAndLeavesARunningOneAlone)
 {
     SetTray(8, 0);
     SAMPLING& s = OpenTray();
@@ -601,9 +602,12 @@ TEST_F(TrayTest, TheTubeRangeEnteredFeedsTheNextRunAndIsRefusedDuringOne)
     sys.ExpectInputBox(title, QStringLiteral("Enter ending tube number "), QStringLiteral("7"));
     s.TubeRange->trigger();
     sys.VerifyDone();
-    // The menu during the run asks nothing and changes nothing.
+    // The menu at one of the run's own event points takes a new range for
+    // the next run; the running loop keeps the tubes it started with.
+    sys.ExpectInputBox(title, QStringLiteral("Enter starting tube number "), QStringLiteral("5"));
+    sys.ExpectInputBox(title, QStringLiteral("Enter ending tube number "), QStringLiteral("8"));
     AtEvents menu([&] {
-        if (KOB1::CurrentTube != 6)
+        if (KOB1::CurrentTube != 6 || !RunWork::AtEventPoint())
             return false;
         s.TubeRange->trigger();
         return true;
@@ -614,8 +618,8 @@ TEST_F(TrayTest, TheTubeRangeEnteredFeedsTheNextRunAndIsRefusedDuringOne)
     EXPECT_EQ(Records("FIX", 19), QByteArray("S1\t6\t12.346\t12.346\rS2\t7\t12.346\t12.346\r"));
     EXPECT_EQ(ArmCommands().filter(QRegularExpression(QStringLiteral("^SETM ABSPOS=1[5-8],"))),
               (QStringList{QStringLiteral("SETM ABSPOS=16,20"), QStringLiteral("SETM ABSPOS=17,20")}));
-    EXPECT_EQ(KOB1::CurMethod.ASSettings.StartingTube, 6);
-    EXPECT_EQ(KOB1::CurMethod.ASSettings.EndingTube, 7);
+    EXPECT_EQ(KOB1::CurMethod.ASSettings.StartingTube, 5);
+    EXPECT_EQ(KOB1::CurMethod.ASSettings.EndingTube, 8);
 }
 
 

@@ -15,15 +15,6 @@ const QString kRangeTitle = QStringLiteral("Tube Range Reset");
 const QString kStartPrompt = QStringLiteral("Enter starting tube number ");
 const QString kEndPrompt = QStringLiteral("Enter ending tube number ");
 
-QStringList PumpCommands(const sim::DilutorSimulator& pump)
-{
-    QStringList out;
-    for (const auto& f : pump.Frames())
-        if (f.command != "Q")
-            out << QString::number(f.address - '0') + QLatin1Char(':') + QString::fromLatin1(f.command);
-    return out;
-}
-
 struct StartRow {
     const char* name;
     std::function<void(AutosamplerSettings&)> change;
@@ -41,7 +32,7 @@ TEST_P(TrayStartTest, RefusedWithOneMessageAndNothingMoves)
     r.change(KOB1::CurMethod.ASSettings);
     const AutosamplerSettings before = KOB1::CurMethod.ASSettings;
     SAMPLING& s = OpenTray();
-    const QStringList pumpBefore = PumpCommands(*pump);
+    const QString pumpBefore = PumpCommands();
     KOB1::SampleSteps = 7;
 
     sys.ExpectMsgBox(QStringLiteral("KOBRIX"), QString::fromLatin1(r.refusal), vbOKOnly, vbOK);
@@ -49,7 +40,7 @@ TEST_P(TrayStartTest, RefusedWithOneMessageAndNothingMoves)
     sys.VerifyDone();
 
     EXPECT_EQ(ArmCommands(), QStringList());
-    EXPECT_EQ(PumpCommands(*pump), pumpBefore);
+    EXPECT_EQ(PumpCommands(), pumpBefore);
     EXPECT_EQ(LogTail(), QStringList());
     EXPECT_FALSE(s.AbortMsg->isVisible());
     EXPECT_TRUE(s.OK_Frame->isVisible());
