@@ -152,5 +152,40 @@ TEST_F(TrayTest, TubeRangeDuringTheRunIsTakenButTheRunningLoopKeepsItsTubes)
     EXPECT_TRUE(info[0].endsWith(QLatin1String("    Completed (5 / 5)")));
 }
 
+TEST_F(TrayTest, AutoHeightWorksAtTheRunsEventPointsButNotInsideAReading)
+{
+    // A scan-only tray: C, S5, closing C; every value 12.3456.
+    SetTray(5, 0);
+    KOB1::CurMethod.Fixed = False;
+    KOB1::CurMethod.Synch = True;
+    SAMPLING& s = OpenTray();
+    ASSERT_TRUE(s.AutoHeight->isEnabled());
+    struct Seen {
+        QString insideBefore, insideAfter, atPoint;
+    };
+    auto seen = std::make_shared<Seen>();
+    std::function<void()> watch = [&s, seen, &watch] {
+        if (!RunWork::Busy())
+            return;
+        if (KOB1::CurrentTube == 5 && !RunWork::AtEventPoint() && seen->insideBefore.isEmpty()) {
+            seen->insideBefore = s.YMax->text();
+            s.AutoHeight->trigger();
+            seen->insideAfter = s.YMax->text();
+        } else if (KOB1::CurrentTube == 5 && RunWork::AtEventPoint() && seen->atPoint.isEmpty()) {
+            s.AutoHeight->trigger();
+            seen->atPoint = s.YMax->text();
+        }
+        if (seen->insideBefore.isEmpty() || seen->atPoint.isEmpty())
+            QTimer::singleShot(0, &s, watch);
+    };
+    QTimer::singleShot(0, &s, watch);
+    Read();
+    sys.VerifyDone();
+    EXPECT_EQ(s.StatusLines().value(0), QStringLiteral("Run completed."));
+    EXPECT_FALSE(seen->insideBefore.isEmpty());
+    EXPECT_EQ(seen->insideAfter, seen->insideBefore);
+    EXPECT_EQ(seen->atPoint, QStringLiteral("20"));
+}
+
 }  // namespace
 }  // namespace kobrix::test
