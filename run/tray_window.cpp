@@ -312,7 +312,11 @@ void Tray::Run()
         if (!RinseAndDry())
             RunEndMessage = QStringLiteral("Run aborted.");
     }
-    MoveToPosition(-1);
+    // An arm that has just left a command unanswered (silent, or its line
+    // lost) is not asked again: the analyst has had its one box, and another
+    // wait, or the lost port opened again, would only bring a second.
+    if (!ProbeDepthUnknown)
+        MoveToPosition(-1);
     w_.ClearStatus();
     w_.ShowStatus(true, 1, RunEndMessage);
     BreakRequested = False;

@@ -91,6 +91,8 @@ AutosamplerSimulator::State AutosamplerSimulator::Snapshot() const
 
 void AutosamplerSimulator::Command(const QByteArray& line)
 {
+    if (halted_)
+        return;
     // What the arm does and how long it takes.
     QByteArray reply = "OK\r";
     double time = 0;
@@ -158,6 +160,10 @@ void AutosamplerSimulator::Command(const QByteArray& line)
             break;
         case AutosamplerFault::Delay:
             time += f.seconds;
+            break;
+        case AutosamplerFault::Halt:
+            halted_ = true;
+            silent = true;
             break;
         }
     }

@@ -22,6 +22,7 @@ struct AutosamplerFault {
         Reply,    // the reply is `text` instead (a reply without "OK", "Ok: Re")
         SplitOK,  // "O", a pause of `seconds`, then the rest of the reply
         Delay,    // the reply `seconds` late
+        Halt,     // the arm stops: no reply to this command nor to any after it
     };
     Kind kind = Silence;
     QByteArray command;  // the command it applies to, by its start ("SETM", "Status"); "" = any
@@ -36,6 +37,7 @@ struct AutosamplerFault {
         return f;
     }
     static AutosamplerFault Silent() { return Of(Silence); }
+    static AutosamplerFault Halted() { return Of(Halt); }
     static AutosamplerFault Replying(const QByteArray& text);
     static AutosamplerFault SplitOKBy(double seconds);
     static AutosamplerFault Delayed(double seconds);
@@ -73,6 +75,7 @@ class AutosamplerSimulator : public TextCommandDevice {
     double armSpeed_ = 150;
     double probeSpeed_ = 60;
     double settle_ = 0.2;
+    bool halted_ = false;
 };
 
 }  // namespace kobrix::sim
