@@ -4,6 +4,7 @@
 // the data files.
 #include <functional>
 
+#include "run/run_work.h"
 #include "run/tray_fixture.h"
 
 namespace kobrix::test {
@@ -12,19 +13,19 @@ namespace {
 using sim::AutosamplerFault;
 using sim::DilutorFault;
 
-class TrayFaultTest;
+class TrayFaults;
 
-// One fault: where it starts (a tube, 1 being the standard, and a status
-// line of its cycle, "" for the cycle's start), what is done to the device then, the one box the analyst
-// sees, and what the run sent and kept.
 enum class Faulty { Arm, Dilutor };
 
+// One fault: where it starts (a tube, 1 being the standard, and a status
+// line of its cycle, "" for the cycle's start), what is done to the device
+// then, the one box the analyst sees, and what the run sent and kept.
 struct TrayFault {
     const char* name;
     Faulty device;
     int tube;
     const char* during;
-    void (*inject)(TrayFaultTest&);
+    void (*inject)(TrayFaults&);
     const char* title;
     // The box's text; %1 is the device's path.
     const char* text;
@@ -36,7 +37,7 @@ struct TrayFault {
     int controls;
 };
 
-class TrayFaultTest : public TrayTest, public ::testing::WithParamInterface<TrayFault> {
+class TrayFaults : public TrayTest {
   public:
     using TrayTest::arm;
     using TrayTest::pump;
@@ -67,39 +68,41 @@ class TrayFaultTest : public TrayTest, public ::testing::WithParamInterface<Tray
     std::function<void()> watch_;
 };
 
-void ArmHalts(TrayFaultTest& t, const QByteArray& command) { t.arm->Inject(AutosamplerFault::Halted().For(command)); }
+class TrayFaultTest : public TrayFaults, public ::testing::WithParamInterface<TrayFault> {};
+
+void ArmHalts(TrayFaults& t, const QByteArray& command) { t.arm->Inject(AutosamplerFault::Halted().For(command)); }
 
 const TrayFault kFaults[] = {
     {"ArmStopsAnsweringOnTheMoveToTheTube", Faulty::Arm, 7, "",
-     [](TrayFaultTest& t) { ArmHalts(t, "SETM"); }, "KOBRIX COMMUNICATION ERROR",
+     [](TrayFaults& t) { ArmHalts(t, "SETM"); }, "KOBRIX COMMUNICATION ERROR",
      "The autosampler on COM3 (%1) did not answer \"SETM ABSPOS=17,20\".", "SETM ABSPOS=17,20", 7, 2, 1},
     {"ArmStopsAnsweringAtTheStatusQuery", Faulty::Arm, 7, "Locating Sample",
-     [](TrayFaultTest& t) {
+     [](TrayFaults& t) {
          t.arm->Inject(AutosamplerFault::Replying("BUSY\r").For("SET DOWN"));
          ArmHalts(t, "Status");
      },
      "KOBRIX COMMUNICATION ERROR", "The autosampler on COM3 (%1) did not answer \"SET DOWN=105\".", "SET DOWN=105",
      7, 2, 1},
     {"DilutorStaysBusy", Faulty::Dilutor, 7, "Extracting Sample",
-     [](TrayFaultTest& t) { t.pump->Inject(DilutorFault::Busy(-1)); }, "KOBRIX COMMUNICATION ERROR",
+     [](TrayFaults& t) { t.pump->Inject(DilutorFault::Busy(-1)); }, "KOBRIX COMMUNICATION ERROR",
      "The syringe pump on COM2 (%1) did not report ready after \"IS15P225R\".", "RESET", 7, 2, 1},
     {"DilutorReportsAnError", Faulty::Dilutor, 7, "Extracting Sample",
-     [](TrayFaultTest& t) { t.pump->Inject(DilutorFault::WithStatus(0x69).Times(-1)); },
+     [](TrayFaults& t) { t.pump->Inject(DilutorFault::WithStatus(0x69).Times(-1)); },
      "KOBRIX COMMUNICATION ERROR", "The syringe pump on COM2 (%1) reported error 9 after \"IS15P225R\".", "RESET",
      7, 2, 1},
     {"DilutorStopsAnswering", Faulty::Dilutor, 7, "Flushing Sample Into Flow Cell",
-     [](TrayFaultTest& t) {
+     [](TrayFaults& t) {
          t.pump->Inject(DilutorFault::Silent().Times(-1));
          t.pump->Inject(DilutorFault::Silent().OnCommands().Times(-1));
      },
      "KOBRIX COMMUNICATION ERROR", "The syringe pump on COM2 (%1) did not answer \"IS15P150R\".", "RESET", 7, 2, 1},
-    {"ArmLineHangsUp", Faulty::Arm, 7, "Extracting Sample", [](TrayFaultTest& t) { t.arm->HangUpAfterReceiving(1); },
+    {"ArmLineHangsUp", Faulty::Arm, 7, "Extracting Sample", [](TrayFaults& t) { t.arm->HangUpAfterReceiving(1); },
      "KOBRIX COMMUNICATION ERROR", "COM3 (%1): the line was lost (the device hung up).", "SET UP=35", 7, 2, 1},
     {"DilutorLineHangsUp", Faulty::Dilutor, 7, "Back Flushing Sample Into Flow Cell",
-     [](TrayFaultTest& t) { t.pump->HangUpAfterReceiving(1); }, "KOBRIX COMMUNICATION ERROR",
+     [](TrayFaults& t) { t.pump->HangUpAfterReceiving(1); }, "KOBRIX COMMUNICATION ERROR",
      "COM2 (%1): the line was lost (the device hung up).", "RESET", 7, 3, 1},
     {"ArmAnswersOnlyWithErrors", Faulty::Arm, 7, "",
-     [](TrayFaultTest& t) {
+     [](TrayFaults& t) {
          t.arm->Inject(AutosamplerFault::Replying("ERROR: JAMMED\r").For("SETM"));
          t.arm->Inject(AutosamplerFault::Replying("ERROR: JAMMED\r").For("Status").Times(-1));
      },
@@ -108,17 +111,17 @@ const TrayFault kFaults[] = {
     // A tube placed outside the arm's travel (a plate file's Y of 200 mm)
     // is refused before anything goes to the arm.
     {"TubeOutsideTheArmsTravel", Faulty::Arm, 7, "",
-     [](TrayFaultTest&) { KOB1::TrayGeometry[7] = {17, 200, 7}; }, "KOBRIX ERROR",
+     [](TrayFaults&) { KOB1::TrayGeometry[7] = {17, 200, 7}; }, "KOBRIX ERROR",
      "Tray position 7 lies at X 17, Y 200 mm, outside the arm's travel (X 0 - 302, Y 0 - 181); the arm was not "
      "moved.",
      "RESET", 6, 2, 1},
     // The last tube and the closing control read, the final rinse fails.
     {"DilutorStaysBusyInTheFinalRinse", Faulty::Dilutor, 1, "Finishing up run.",
-     [](TrayFaultTest& t) { t.pump->Inject(DilutorFault::Busy(-1)); }, "KOBRIX COMMUNICATION ERROR",
+     [](TrayFaults& t) { t.pump->Inject(DilutorFault::Busy(-1)); }, "KOBRIX COMMUNICATION ERROR",
      "The valve on COM2 (%1) did not report ready after \"Y2A1R\".", "RESET", 8, 4, 2},
     // Nothing read yet: the opening control's line lost.
     {"ArmLineHangsUpInTheOpeningControl", Faulty::Arm, 1, "Extracting Sample",
-     [](TrayFaultTest& t) { t.arm->HangUpAfterReceiving(1); }, "KOBRIX COMMUNICATION ERROR",
+     [](TrayFaults& t) { t.arm->HangUpAfterReceiving(1); }, "KOBRIX COMMUNICATION ERROR",
      "COM3 (%1): the line was lost (the device hung up).", "SET UP=70", 0, 0, 0},
 };
 
@@ -152,9 +155,11 @@ TEST_P(TrayFaultTest, StopsTheRunAsAnAbortKeepingWhatIsStored)
     EXPECT_EQ(s.AbortMsg->text(), QStringLiteral("F5 - Abort      F11 - Pause"));
     EXPECT_EQ(s.OK[1]->text(), QStringLiteral("&Read Sample"));
     EXPECT_TRUE(s.OK_Frame->isVisible());
+    EXPECT_TRUE(s.OK_Frame->isEnabled());
+    EXPECT_FALSE(RunWork::Busy());
 
-    // The tubes read before the fault stored whole, nothing of the tube in
-    // progress, and only the opening control among the controls.
+    // The readings taken before the fault stored whole, nothing of the one
+    // in progress, the file ending with the last whole record.
     QByteArray kept;
     for (int i = 1; i <= f.stored; ++i)
         kept += QStringLiteral("S%1\t%2\t12.346\t12.346\r").arg(i).arg(4 + i).toLatin1();
@@ -164,7 +169,7 @@ TEST_P(TrayFaultTest, StopsTheRunAsAnAbortKeepingWhatIsStored)
 
 // The fluorimeter's line lost while a tube is read: the reading cannot be
 // taken, and the program ends as after the fluorimeter's second time-out.
-TEST_F(TrayFaultTest, FluorimeterLineLostEndsTheProgramKeepingWhatIsStored)
+TEST_F(TrayFaults, FluorimeterLineLostEndsTheProgramKeepingWhatIsStored)
 {
     SetTray(8, 0);
     SAMPLING& s = OpenTray();
@@ -183,7 +188,7 @@ TEST_F(TrayFaultTest, FluorimeterLineLostEndsTheProgramKeepingWhatIsStored)
 
 // A refusal the arm takes back: a reply without "OK" is followed by one
 // "Status", and its "OK" counts the command as done, so the run goes on.
-TEST_F(TrayFaultTest, ArmErrorReplyFollowedByReadyCountsAsDone)
+TEST_F(TrayFaults, ArmErrorReplyFollowedByReadyCountsAsDone)
 {
     SetTray(7, 0);
     SAMPLING& s = OpenTray();
@@ -196,6 +201,33 @@ TEST_F(TrayFaultTest, ArmErrorReplyFollowedByReadyCountsAsDone)
     EXPECT_EQ(Records("FIX", 19), QByteArray("S1\t5\t12.346\t12.346\rS2\t6\t12.346\t12.346\r"
                                              "S3\t7\t12.346\t12.346\r"));
 }
+
+// After a line was lost the next "&Read Sample" is refused: the port is not
+// opened again behind the analyst's back, and nothing moves.
+class TrayLostLineTest : public TrayFaults, public ::testing::WithParamInterface<Faulty> {};
+
+TEST_P(TrayLostLineTest, NoNewRunAfterwards)
+{
+    SetTray(8, 0);
+    SAMPLING& s = OpenTray();
+    sim::SimDevice& lost = GetParam() == Faulty::Arm ? static_cast<sim::SimDevice&>(*arm) : *pump;
+    When(6, QString(), [&lost] { lost.HangUpAfterReceiving(1); });
+    sys.ExpectAnyMsgBox(QStringLiteral("KOBRIX COMMUNICATION ERROR"), vbOK);
+    Read();
+    const QStringList sent = ArmCommands();
+    sys.ExpectMsgBox(QStringLiteral("KOBRIX ERROR"),
+                     QStringLiteral("The autosampler and the dilutor must both be connected before a tray run."),
+                     vbOKOnly + vbExclamation, vbOK);
+    Read();
+    sys.VerifyDone();
+    EXPECT_EQ(ArmCommands(), sent);
+    EXPECT_EQ(s.StatusLines(), QStringList{QStringLiteral("Run aborted.")});
+    EXPECT_EQ(LogTail(), (QStringList{QStringLiteral("AS Run Started"), QStringLiteral("AS Run Complete")}));
+    EXPECT_EQ(Records("FIX", 19), QByteArray("S1\t5\t12.346\t12.346\r"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, TrayLostLineTest, ::testing::Values(Faulty::Arm, Faulty::Dilutor),
+                         [](const auto& info) { return std::string(info.param == Faulty::Arm ? "Arm" : "Dilutor"); });
 
 INSTANTIATE_TEST_SUITE_P(Faults, TrayFaultTest, ::testing::ValuesIn(kFaults),
                          [](const auto& info) { return std::string(info.param.name); });
