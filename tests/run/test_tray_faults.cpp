@@ -123,6 +123,10 @@ const TrayFault kFaults[] = {
     {"ArmLineHangsUpInTheOpeningControl", Faulty::Arm, 1, "Extracting Sample",
      [](TrayFaults& t) { t.arm->HangUpAfterReceiving(1); }, "KOBRIX COMMUNICATION ERROR",
      "COM3 (%1): the line was lost (the device hung up).", "SET UP=70", 0, 0, 0},
+    // Every reading taken, the arm silent from the final rinse's reset on.
+    {"ArmStopsAnsweringInTheFinalRinse", Faulty::Arm, 1, "Finishing up run.",
+     [](TrayFaults& t) { ArmHalts(t, "RESET"); }, "KOBRIX COMMUNICATION ERROR",
+     "The autosampler on COM3 (%1) did not answer \"RESET\".", "RESET", 8, 4, 2},
 };
 
 TEST_P(TrayFaultTest, StopsTheRunAsAnAbortKeepingWhatIsStored)
@@ -168,10 +172,12 @@ TEST_P(TrayFaultTest, StopsTheRunAsAnAbortKeepingWhatIsStored)
 }
 
 // The fluorimeter's line lost while a tube is read: the reading cannot be
-// taken, and the program ends as after the fluorimeter's second time-out.
+// taken, and the program ends as after the fluorimeter's second time-out,
+// the results printed so far sent to the printer.
 TEST_F(TrayFaults, FluorimeterLineLostEndsTheProgramKeepingWhatIsStored)
 {
     SetTray(8, 0);
+    KOB1::CurMethod.PrintResults = True;
     SAMPLING& s = OpenTray();
     When(7, QStringLiteral("Back Flushing Sample Into Flow Cell"), [this] { dev->HangUpAfterReceiving(1); });
     sys.ExpectMsgBox(QStringLiteral("KOBRIX COMMUNICATION ERROR"),
@@ -181,6 +187,7 @@ TEST_F(TrayFaults, FluorimeterLineLostEndsTheProgramKeepingWhatIsStored)
     sys.VerifyDone();
     EXPECT_EQ(sys.history.size(), 1u);
     EXPECT_TRUE(sys.ended);
+    EXPECT_EQ(sys.endDocs, 1);
     EXPECT_EQ(LogTail(), QStringList{QStringLiteral("AS Run Started")});
     EXPECT_EQ(Records("FIX", 19), QByteArray("S1\t5\t12.346\t12.346\rS2\t6\t12.346\t12.346\r"));
     EXPECT_EQ(Records("CTL", 3).count('\r'), 1);
