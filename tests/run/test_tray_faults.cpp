@@ -168,7 +168,9 @@ TEST_P(TrayFaultTest, StopsTheRunAsAnAbortKeepingWhatIsStored)
     for (int i = 1; i <= f.stored; ++i)
         kept += QStringLiteral("S%1\t%2\t12.346\t12.346\r").arg(i).arg(4 + i).toLatin1();
     EXPECT_EQ(Records("FIX", 19), kept);
-    EXPECT_EQ(Records("CTL", 3).count('\r'), f.controls);
+    const QByteArray controls = Records("CTL", 3);
+    EXPECT_EQ(controls.count('\r'), f.controls);
+    EXPECT_TRUE(controls.isEmpty() || controls.endsWith('\r'));
 }
 
 // The fluorimeter's line lost while a tube is read: the reading cannot be
