@@ -211,6 +211,39 @@ TEST_F(TrayFaults, ArmErrorReplyFollowedByReadyCountsAsDone)
                                              "S3\t7\t12.346\t12.346\r"));
 }
 
+// An arm that missed one command and answers again: the run that met it
+// was stopped without the reset, and the next run begins with a move, which
+// raises the probe, before any height is sent.
+TEST_F(TrayFaults, NextRunAfterAnArmThatMissedOneCommand)
+{
+    SetTray(6, 0);
+    SAMPLING& s = OpenTray();
+    When(6, QString(), [this] {
+        ShortBounds();
+        arm->Inject(AutosamplerFault::Silent().For("SETM"));
+    });
+    sys.ExpectMsgBox(QStringLiteral("KOBRIX COMMUNICATION ERROR"),
+                     QStringLiteral("The autosampler on COM3 (%1) did not answer \"SETM ABSPOS=16,20\".")
+                         .arg(arm->SlavePath()),
+                     vbOKOnly + vbExclamation, vbOK);
+    Read();
+    sys.VerifyDone();
+    EXPECT_EQ(ArmCommands().constLast(), QStringLiteral("SETM ABSPOS=16,20"));
+    const int before = int(ArmCommands().size());
+    Read();
+    sys.VerifyDone();
+    EXPECT_EQ(s.StatusLines(), QStringList{QStringLiteral("Run completed.")});
+    EXPECT_EQ(ArmCommands().value(before), QStringLiteral("SETM ABSPOS=10,20"));
+    EXPECT_EQ(ArmCommands().constLast(), QStringLiteral("RESET"));
+    // Tube 5 of the first run, then tubes 5 and 6 of the second.
+    const QList<QByteArray> records = Records("FIX", 19).split('\r');
+    ASSERT_EQ(records.size(), 4);
+    EXPECT_EQ(records[0], "S1\t5\t12.346\t12.346");
+    EXPECT_TRUE(records[1].endsWith("\t5\t12.346\t12.346")) << records[1].constData();
+    EXPECT_TRUE(records[2].endsWith("\t6\t12.346\t12.346")) << records[2].constData();
+    EXPECT_EQ(records[3], "");
+}
+
 // After a line was lost the next "&Read Sample" is refused: the port is not
 // opened again behind the analyst's back, and nothing moves.
 class TrayLostLineTest : public TrayFaults, public ::testing::WithParamInterface<Faulty> {};
