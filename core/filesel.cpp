@@ -10,6 +10,7 @@
 #include "core/kob1.h"
 #include "core/log_category.h"
 #include "core/platform.h"
+#include "core/savefile.h"
 
 using namespace kobrix;
 
@@ -23,9 +24,13 @@ void AppendLogLine(const QString& message)
 
 bool AppendLogText(const QString& text)
 {
+    // After an entry that was cut off the new one starts on a line of its
+    // own; the entry goes with one write, checked through the flush.
+    QByteArray bytes = text.toUtf8() + "\r\n";
+    if (EndsInsideALine(KOB1::LogPath))
+        bytes.prepend("\r\n");
     QFile log(KOB1::LogPath);
-    const QByteArray bytes = text.toUtf8() + "\r\n";
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append) || log.write(bytes) != bytes.size()) {
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append) || log.write(bytes) != bytes.size() || !log.flush()) {
         qCWarning(lcKobrix).noquote() << "the log" << KOB1::LogPath
                                       << "cannot be written:" << log.errorString();
         return false;

@@ -44,6 +44,15 @@ bool WriteWholeFileOrReport(const QString& path, const QByteArray& bytes)
     return Report(path, error);
 }
 
+bool EndsInsideALine(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0 || !file.seek(file.size() - 1))
+        return false;
+    char last = 0;
+    return file.getChar(&last) && last != '\r' && last != '\n';
+}
+
 bool AppendToFileOrReport(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);

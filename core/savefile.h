@@ -14,6 +14,13 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString& error
 // icon, the path, ": " and the error text).
 bool WriteWholeFileOrReport(const QString& path, const QByteArray& bytes);
 
+// True when the file at `path` is not empty and its last byte is neither CR
+// nor LF: its last line was cut off while it was being written (the program
+// or the computer stopped). A line appended to it then starts with a line
+// end of its own, so that it never joins those remains. False also when the
+// file cannot be read (the append that follows tells that).
+bool EndsInsideALine(const QString& path);
+
 // Appends `bytes` to the file at `path` (made when it is missing); a failure
 // is shown as WriteWholeFileOrReport shows it and false returned.
 bool AppendToFileOrReport(const QString& path, const QByteArray& bytes);

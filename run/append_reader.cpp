@@ -57,6 +57,11 @@ bool LastSampleNumber(const QStringList& lines, const QString& headerKey, bool f
         const QChar letter = line.at(0);
         if (letter == QLatin1Char('P') || letter == QLatin1Char('B'))
             continue;
+        // A record's number ends at a TAB (.FIX) or a blank (.SYN); without
+        // it the line was cut off while it was being written, and its number
+        // may be cut short too.
+        if (!line.contains(fixed ? QLatin1Char('\t') : QLatin1Char(' ')))
+            continue;
         // .FIX: the first field, up to its first TAB; .SYN: the number after
         // the letter, which ends at the blank after it.
         const QString first = fixed ? line.left(line.indexOf(QLatin1Char('\t'))) : line;

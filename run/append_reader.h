@@ -8,7 +8,8 @@
 // method has both scan kinds), and a fixed-wavelength method loads its
 // control and blank histories. Files are read as whole lines, so a comma in
 // a comment or a path changes nothing, and header keys are matched at the
-// start of a line.
+// start of a line. A record line whose number is not ended by its TAB (.FIX)
+// or blank (.SYN) was cut off while it was being written and holds no record.
 #include <QString>
 
 namespace kobrix {

@@ -144,9 +144,12 @@ bool WriteHeader(const QString& path, const QByteArray& bytes)
     return false;
 }
 
-// One record appended: the file is opened, written and closed again.
-bool AppendRecord(const QString& path, const QByteArray& bytes)
+// One record appended: the file is opened, written with one write and
+// closed again. After a line that was cut off the record starts on a line
+// of its own.
+bool AppendRecord(const QString& path, const QByteArray& record)
 {
+    const QByteArray bytes = EndsInsideALine(path) ? KOB1::LineEnd.toUtf8() + record : record;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         ReportFileError(path, file.errorString());

@@ -408,6 +408,11 @@ bool LoadHistory(const kobrix::History& h, QString& error)
         const int lineNo = i + 1;
         if (line.trimmed().isEmpty())
             continue;
+        // The writer ends every reading with a TAB (the date follows): a
+        // line with fewer was cut off while it was being written, and a
+        // reading cut short must not enter the checks.
+        if (line.count(QLatin1Char('\t')) < colours + 1)
+            continue;
         LoadedLine read;
         QString rest = line;
         const int tab = rest.indexOf(QLatin1Char('\t'));

@@ -143,7 +143,8 @@ using namespace kobrix;
 // KOB1.LoadControlDatabase / LoadBlankDatabase: replace the history by the
 // readings of CurMethod.FixControlFile (.FixBlankFile) after its
 // ValidationDB.DbHeaderLines header lines (lines end with CR, LF or CR LF;
-// empty lines are passed over). Each line's readings are its TAB fields after
+// empty lines, and lines cut off before the TAB that ends their last reading,
+// are passed over). Each line's readings are its TAB fields after
 // the first one; the field after the readings is its date, and the first line
 // and every change of date start a new group (CtlGroupNo + 1). Then sorted;
 // with 3 or more readings the quartiles (and, for controls, the grid's median
