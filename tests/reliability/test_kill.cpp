@@ -4,8 +4,10 @@
 // file, history and the log are read back, by the program's own readers and
 // line by line, and the program is started again on the append road of the
 // same files, which is killed in its turn. The last run of each road is let
-// finish. The verdict never depends on where a kill lands: every point must
-// pass.
+// finish. After some kills the last line of one file is cut at a random byte
+// besides, as a computer that stopped mid-line leaves it (a kill alone never
+// cuts a line: each line goes with one write). The verdict never depends on
+// where a kill lands: every point must pass.
 //
 // After each run, for each file:
 //   - what the file held before the run is still there, byte for byte;
@@ -48,9 +50,11 @@ extern char** environ;
 namespace kobrix::test {
 namespace {
 
-enum FileId { Fix, Ctl, Blk, FileCount };
-const char* const kExtensions[FileCount] = {"FIX", "CTL", "BLK"};
-const int kHeaderLines[FileCount] = {19, 3, 3};
+enum FileId { Fix, Ctl, Blk, Log, FileCount };
+const char* const kExtensions[FileCount] = {"FIX", "CTL", "BLK", "LOG"};
+const int kHeaderLines[FileCount] = {19, 3, 3, 1};
+// The data files end their lines as the method says (CR); the log with CR LF.
+QByteArray LineEnd(FileId f) { return f == Log ? "\r\n" : "\r"; }
 
 // A file cut into its lines: the whole lines (without their line end) and
 // what follows the last line end.
@@ -93,15 +97,17 @@ const QRegularExpression& RecordForm(FileId f, bool tray)
         QStringLiteral("^C(\\d+)\\t 12\\.3456 \\t 12\\.3456 \\t02-03-2004\\t05:06:07$"));
     static const QRegularExpression blank(
         QStringLiteral("^B(\\d+)\\t 12\\.3456 \\t 12\\.3456 \\t02-03-2004\\t05:06:07$"));
-    return f == Fix ? (tray ? trayFix : cuvette) : f == Ctl ? control : blank;
-}
-
-const QRegularExpression& LogForm()
-{
-    static const QRegularExpression form(
+    static const QRegularExpression log(
         QStringLiteral("^(Boot up|Stop Program|Lamp On|AS Lamp On|AS Run Started|AS Run Complete|Run aborted)"
                        "\\t02-03-2004\\t05:06:07$"));
-    return form;
+    return f == Fix ? (tray ? trayFix : cuvette) : f == Ctl ? control : f == Blk ? blank : log;
+}
+
+// The number of a sample record as the append road takes it: ended by a TAB.
+const QRegularExpression& CutNumber()
+{
+    static const QRegularExpression number(QStringLiteral("^S(\\d+)\\t"));
+    return number;
 }
 
 bool IsPrefix(const QRegularExpression& form, const QByteArray& text)
@@ -143,6 +149,7 @@ struct Figures {
     long linesChecked = 0;
     int shortLines = 0;
     int midStartUp = 0;  // killed before the run stored anything
+    int cuts = 0;        // last lines cut short after a kill
 };
 
 class Child {
@@ -208,9 +215,10 @@ class KillTest : public ::testing::Test {
 
     QString File(FileId f) const
     {
+        if (f == Log)
+            return folder_ + QStringLiteral("/KOBRIX.LOG");
         return folder_ + QStringLiteral("/DATA/run.") + QLatin1String(kExtensions[f]);
     }
-    QString LogFile() const { return folder_ + QStringLiteral("/KOBRIX.LOG"); }
 
     // The files as they stand.
     std::vector<QByteArray> Snapshot() const
@@ -218,7 +226,6 @@ class KillTest : public ::testing::Test {
         std::vector<QByteArray> s;
         for (int f = 0; f < FileCount; ++f)
             s.push_back(ReadIfThere(File(FileId(f))));
-        s.push_back(ReadIfThere(LogFile()));
         return s;
     }
 
@@ -257,15 +264,18 @@ class KillTest : public ::testing::Test {
                 ++figures_.kills;
             ++figures_.runs;
             CheckRun(tray, schedule, before, killed);
+            if (killed && std::uniform_int_distribution<int>(0, 3)(rng_) == 0)
+                CutLastLine();
+            ReadBack(tray);
             if (HasFailure() || last)
                 break;
             before = Snapshot();
             fresh = false;
         }
         std::printf("[ kill road %s ] seed %u: %d kills (%d before anything was stored) in %d runs, "
-                    "%ld lines checked, %d short last lines, nothing lost\n",
+                    "%ld lines checked, %d short last lines left by a kill, %d last lines cut, %s\n",
                     road, seed_, figures_.kills, figures_.midStartUp, figures_.runs, figures_.linesChecked,
-                    figures_.shortLines);
+                    figures_.shortLines, figures_.cuts, HasFailure() ? "FAILED" : "nothing lost");
         RecordProperty("kills", figures_.kills);
         RecordProperty("lines_checked", std::to_string(figures_.linesChecked));
     }
@@ -290,7 +300,7 @@ class KillTest : public ::testing::Test {
             }
             qint64 total = 0;
             bool all = true;
-            for (int f = 0; f < FileCount; ++f) {
+            for (int f = Fix; f <= Blk; ++f) {
                 const qint64 s = SizeOf(File(FileId(f)));
                 all = all && s >= 0;
                 total += std::max<qint64>(s, 0);
@@ -320,7 +330,7 @@ class KillTest : public ::testing::Test {
     qint64 HeaderBytes() const
     {
         qint64 n = 0;
-        for (int f = 0; f < FileCount; ++f) {
+        for (int f = Fix; f <= Blk; ++f) {
             const Lines l = Split(ReadIfThere(File(FileId(f))), "\r");
             for (int i = 0; i < kHeaderLines[f] && i < int(l.whole.size()); ++i)
                 n += l.whole[size_t(i)].size() + 1;
@@ -353,59 +363,57 @@ class KillTest : public ::testing::Test {
         EXPECT_EQ(ended, !killed);
 
         int added[FileCount] = {};
-        int lastSample = 0;
-        int records[FileCount] = {};
-        bool tailNumber = false;
-        int tailSample = 0;
         for (int fi = 0; fi < FileCount; ++fi) {
             const FileId f = FileId(fi);
             SCOPED_TRACE(kExtensions[f]);
             ASSERT_TRUE(after[size_t(f)].startsWith(before[size_t(f)]))
                 << "what the file held before the run has changed";
-            const Lines was = Split(before[size_t(f)], "\r");
-            const Lines now = Split(after[size_t(f)], "\r");
+            const Lines was = Split(before[size_t(f)], LineEnd(f));
+            const Lines now = Split(after[size_t(f)], LineEnd(f));
             ASSERT_GE(now.whole.size(), size_t(kHeaderLines[f])) << "the header is not whole";
+            if (f == Log) {
+                EXPECT_EQ(now.whole[0], "KOBRIX Log File");
+            }
+            // A short line that an earlier run left, ended by this run before
+            // its first line.
+            const bool closedNow = !was.tail.isEmpty() && now.whole.size() > was.whole.size() &&
+                                   now.whole[was.whole.size()] == was.tail;
+            if (closedNow)
+                closed_[f].insert(was.whole.size());
             const QRegularExpression& form = RecordForm(f, tray);
             int previous = 0;
-            int closed = 0;
             for (size_t i = size_t(kHeaderLines[f]); i < now.whole.size(); ++i) {
-                // A short line left by an earlier kill, ended by this run
-                // before its first record.
-                if (i == was.whole.size() && !was.tail.isEmpty() && now.whole[i] == was.tail)
-                    closed_[f].insert(i);
                 if (closed_[f].count(i) != 0) {
-                    ++closed;
+                    // The append road took its number when the TAB after it
+                    // was there.
+                    const QRegularExpressionMatch m = CutNumber().match(QString::fromLatin1(now.whole[i]));
+                    if (f == Fix && m.hasMatch())
+                        previous = m.captured(1).toInt();
                     continue;
                 }
                 const QString line = QString::fromLatin1(now.whole[i]);
                 const QRegularExpressionMatch m = form.match(line);
                 ASSERT_TRUE(m.hasMatch()) << "line " << i + 1 << " is not whole: " << line.toStdString();
-                const int n = m.captured(1).toInt();
+                ++figures_.linesChecked;
+                if (f == Log)
+                    continue;
                 // Samples are numbered on without a gap, across the runs;
                 // controls and blanks carry the number of the sample before.
+                const int n = m.captured(1).toInt();
                 if (f == Fix)
                     ASSERT_EQ(n, previous + 1) << "line " << i + 1;
                 else
                     ASSERT_GE(n, previous) << "line " << i + 1;
                 previous = n;
-                ++figures_.linesChecked;
             }
-            records[f] = int(now.whole.size()) - kHeaderLines[f] - closed;
-            if (f == Fix)
-                lastSample = previous;
             added[f] = int(now.whole.size()) - int(std::max(was.whole.size(), size_t(kHeaderLines[f]))) -
-                       int(closed_[f].count(was.whole.size()));
+                       (closedNow ? 1 : 0);
             if (!now.tail.isEmpty()) {
-                ++figures_.shortLines;
+                if (now.bytes.size() != was.bytes.size())
+                    ++figures_.shortLines;  // this run's kill, not an earlier cut
                 EXPECT_TRUE(killed) << "a run that ended left a short line";
                 EXPECT_TRUE(IsPrefix(form, now.tail)) << "the short last line is no part of a record: "
                                                       << now.tail.toStdString();
-                static const QRegularExpression numbered(QStringLiteral("^S(\\d+)\\t"));
-                const QRegularExpressionMatch m = numbered.match(QString::fromLatin1(now.tail));
-                if (f == Fix && m.hasMatch()) {
-                    tailNumber = true;
-                    tailSample = m.captured(1).toInt();
-                }
             }
         }
 
@@ -418,33 +426,47 @@ class KillTest : public ::testing::Test {
         int expected[FileCount] = {};
         for (int i = 0; i < stored; ++i)
             ++expected[schedule[size_t(i)]];
-        for (int f = 0; f < FileCount; ++f)
+        for (int f = Fix; f <= Blk; ++f)
             EXPECT_EQ(added[f], expected[f]) << kExtensions[f] << ": the readings are not the schedule's";
         if (stored == 0 && killed)
             ++figures_.midStartUp;
+    }
 
-        // The log: its title, then whole entries; the last may be short.
-        ASSERT_TRUE(after[FileCount].startsWith(before[FileCount])) << "what the log held has changed";
-        const Lines log = Split(after[FileCount], "\r\n");
-        ASSERT_FALSE(log.whole.empty());
-        EXPECT_EQ(log.whole[0], "KOBRIX Log File");
-        for (size_t i = 1; i < log.whole.size(); ++i) {
-            EXPECT_TRUE(LogForm().match(QString::fromLatin1(log.whole[i])).hasMatch())
-                << "log line " << i + 1 << ": " << log.whole[i].toStdString();
-            ++figures_.linesChecked;
-        }
-        if (!log.tail.isEmpty()) {
-            ++figures_.shortLines;
-            EXPECT_TRUE(IsPrefix(LogForm(), log.tail)) << log.tail.toStdString();
-        }
-
-        ReadBack(tray, (tailNumber ? tailSample : lastSample) + 1, records[Ctl], records[Blk]);
+    // The computer stops while the last line of one of the files is being
+    // written: a random part of that line is lost, its line end at least.
+    void CutLastLine()
+    {
+        const FileId f = FileId(std::uniform_int_distribution<int>(0, FileCount - 1)(rng_));
+        const QByteArray bytes = ReadIfThere(File(f));
+        const Lines l = Split(bytes, LineEnd(f));
+        if (!l.tail.isEmpty() || l.whole.size() <= size_t(kHeaderLines[f]))
+            return;
+        const QByteArray& last = l.whole.back();
+        const qsizetype keep = std::uniform_int_distribution<qsizetype>(1, last.size())(rng_);
+        WriteBytes(File(f), bytes.left(bytes.size() - LineEnd(f).size() - last.size() + keep));
+        ++figures_.cuts;
     }
 
     // The append reader of the program on the files: no question, the
-    // numbering after the last sample, the histories loaded (the latest 50).
-    void ReadBack(bool tray, int next, int controls, int blanks)
+    // numbering after the last sample record, the histories loaded (the
+    // latest 50) without a line cut off before its readings were whole.
+    void ReadBack(bool tray)
     {
+        int next = 1;
+        int held[FileCount] = {};
+        for (int f = Fix; f <= Blk; ++f) {
+            const Lines l = Split(ReadIfThere(File(FileId(f))), "\r");
+            std::vector<QByteArray> lines(l.whole.begin() + kHeaderLines[f], l.whole.end());
+            if (!l.tail.isEmpty())
+                lines.push_back(l.tail);
+            for (const QByteArray& line : lines) {
+                const QRegularExpressionMatch m = CutNumber().match(QString::fromLatin1(line));
+                if (f == Fix && m.hasMatch())
+                    next = m.captured(1).toInt() + 1;
+                if (f != Fix && line.count('\t') >= 3)  // two readings, each ended by a TAB
+                    ++held[f];
+            }
+        }
         ScriptedPlatform sys;
         SetStartupState(folder_ + QLatin1Char('/'));
         KOB1::ValidationDB.DbHeaderLines = 3;  // as the start-up sets it
@@ -452,15 +474,15 @@ class KillTest : public ::testing::Test {
         KOB1::Prefs.BaseDirectoryPath = folder_;
         KOB1::Prefs.DataDir = folder_ + QStringLiteral("/DATA");
         KOB1::Prefs.MethodsDir = folder_ + QStringLiteral("/METHODS");
-        for (int n : {controls, blanks})
-            if (n > 50)
+        for (int f : {Ctl, Blk})
+            if (held[f] > 50)
                 sys.ExpectAnyMsgBox(QStringLiteral("KOBRIX"), vbOK);
         AppendCaptions captions;
         ASSERT_TRUE(ReadExistingDataFile(File(Fix), captions));
         sys.VerifyDone();
         EXPECT_EQ(KOB1::CurrentSample, next);
-        EXPECT_EQ(KOB1::ValidationDB.NumControls, std::min(controls, 50));
-        EXPECT_EQ(KOB1::ValidationDB.NumBlanks, std::min(blanks, 50));
+        EXPECT_EQ(KOB1::ValidationDB.NumControls, std::min(held[Ctl], 50));
+        EXPECT_EQ(KOB1::ValidationDB.NumBlanks, std::min(held[Blk], 50));
         EXPECT_EQ(KOB1::CurMethod.DeliveryMethod, tray ? 2 : 1);
         KOB1::ResetState();
     }
