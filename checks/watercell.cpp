@@ -291,7 +291,10 @@ bool CreateWaterCellHistory(const QString& path, const WaterCellRecord& w)
 
 bool AppendWaterCellRecord(const QString& path, const WaterCellRecord& w)
 {
-    return AppendToFileOrReport(path, LineBytes(WaterCellRecordLine(w, Sys().Now(), WaterRecordLayout::Exit)));
+    QByteArray add = LineBytes(WaterCellRecordLine(w, Sys().Now(), WaterRecordLayout::Exit));
+    if (EndsInsideALine(path))
+        add.prepend("\r\n");  // never joined to a line that was cut off
+    return AppendToFileOrReport(path, add);
 }
 
 void LogAbortRecord()

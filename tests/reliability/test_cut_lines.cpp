@@ -1,13 +1,14 @@
 // Files whose last line was cut off while it was being written (the
 // computer stopped mid-line): the append road takes them up, numbering after
 // the last whole record, leaving the cut reading out of the checks, and the
-// next records and log entries start on lines of their own, so that nothing
-// written afterwards is joined to the remains.
+// next records, log entries and water-cell records start on lines of their
+// own, so that nothing written afterwards is joined to the remains.
 #include <QDir>
 
 #include <gtest/gtest.h>
 
 #include "core/filesel.h"
+#include "checks/watercell.h"
 #include "core/kob1.h"
 #include "run/append_reader.h"
 #include "run/data_family.h"
@@ -117,6 +118,19 @@ TEST_F(CutLineTest, ALogEntryCutOffIsFollowedByWholeEntries)
     FILESEL::AppendLogLine(QStringLiteral("Boot up"));
     EXPECT_EQ(ReadBytes(KOB1::LogPath), QByteArray("KOBRIX Log File\r\nBoot up\t02-03-2004\t05:06:07\r\nLamp O\r\n"
                                                    "Boot up\t02-03-2004\t05:06:07\r\n"));
+}
+
+TEST_F(CutLineTest, AWaterCellRecordAfterACutLineStandsOnItsOwn)
+{
+    const QString msf = folder.File(QStringLiteral("KOBRIX.MSF"));
+    const QByteArray cut = WaterCellTitleLine().toUtf8() + "\r\n12.5\t0.1\t01-0";
+    WriteBytes(msf, cut);
+    WaterCellRecord w;
+    w.WaterMean = 12.75;
+    ASSERT_TRUE(AppendWaterCellRecord(msf, w));
+    const QByteArray bytes = ReadBytes(msf);
+    EXPECT_EQ(bytes.left(cut.size() + 2), cut + "\r\n");
+    EXPECT_EQ(bytes.mid(cut.size() + 2), WaterCellRecordLine(w, sys.Now(), WaterRecordLayout::Exit).toUtf8() + "\r\n");
 }
 
 }  // namespace
