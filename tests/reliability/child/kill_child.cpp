@@ -263,8 +263,11 @@ int main(int argc, char** argv)
         Quit(5, folder + QStringLiteral(": cannot be made the current folder"));
     g_stored.Open(folder + QStringLiteral("/stored"));
 
-    LinkTiming().statusReplyMs = int(10000 * kScale);
-    LinkTiming().fieldSilenceMs = int(30000 * kScale);
+    // The simulators answer at once: long limits keep a busy machine from
+    // passing for a silent instrument (the runs read no scan, whose stream
+    // ends with a silence).
+    LinkTiming().statusReplyMs = 5000;
+    LinkTiming().fieldSilenceMs = 5000;
     sim::SimOptions options;
     options.timeScale = kScale;
     options.safetySeconds = 120;
