@@ -11,6 +11,7 @@
 #include "core/link_ports.h"
 #include "method/run_start.h"
 #include "run/sampling.h"
+#include "entered_method.h"
 #include "passing_method.h"
 #include "support/pty.h"
 #include "support/qstring_print.h"
@@ -90,11 +91,7 @@ class KobRunStartTest : public KobTest {
         m.DeliveryMethod = delivery;
         m.PrintResults = True;
         m.FileType = 2;
-        KOB1::CurrentSample = 1;
-        KOB1::ColorsBackup = m.Colors;
-        kob.ShowMethodValues();
-        kob.SetColorsTag(QStringLiteral("Set"));
-        KOB1::FileMethod.NumColors = m.NumColors;
+        ShowEnteredMethod(kob);
         return kob;
     }
 

@@ -36,6 +36,7 @@
 #include "core/main_form.h"
 #include "core/platform.h"
 #include "method/kob.h"
+#include "method/entered_method.h"
 #include "method/passing_method.h"
 #include "run/sampling.h"
 #include "run/trend.h"
@@ -214,11 +215,7 @@ void NewMethod(KOB& kob, bool tray, int last)
         a.BlankFreq = 4;
         a.AirDryTime = 2;
     }
-    KOB1::CurrentSample = 1;
-    KOB1::ColorsBackup = m.Colors;
-    kob.ShowMethodValues();
-    kob.SetColorsTag(QStringLiteral("Set"));
-    KOB1::FileMethod.NumColors = m.NumColors;
+    test::ShowEnteredMethod(kob);
 }
 
 // What the analyst answers to reading i (from 0) of a cuvette run: mostly
