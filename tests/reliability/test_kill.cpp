@@ -360,7 +360,8 @@ class KillTest : public ::testing::Test {
         const std::vector<QByteArray> after = Snapshot();
         bool ended = false;
         const int reported = Reported(ended);
-        EXPECT_EQ(ended, !killed);
+        // (A kill may come just after the end was written.)
+        EXPECT_TRUE(killed || ended) << "the run did not get to its end";
 
         int added[FileCount] = {};
         for (int fi = 0; fi < FileCount; ++fi) {
