@@ -70,6 +70,34 @@ bool AwaitReply(SerialControl& port, const QElapsedTimer& since, const QString& 
     return false;
 }
 
+// The longest pause between two characters of one reply (a character takes
+// about 1 ms at 9600 baud; a USB adapter may hold them back up to 16 ms).
+constexpr int kReplyGapMs = 20;
+
+// Reads on after `text` to the reply's end: its CR, or a pause of
+// kReplyGapMs. At 9600 baud the characters come one by one; a reply judged
+// by its first one would want a needless "Status", and the rest of that
+// query's reply would then be read as the next command's answer, which
+// could count a move as done before the arm had made it. False when the
+// line was lost (reported).
+bool ReadToEnd(SerialControl& port, QByteArray& text)
+{
+    while (!text.contains('\r') && text.size() < kGatherLimit) {
+        QElapsedTimer gap;
+        gap.start();
+        switch (WaitForAnyInputWithin(port, gap, kReplyGapMs)) {
+        case InputWait::Arrived:
+            text += port.Input();
+            break;
+        case InputWait::Lost:
+            return false;
+        case InputWait::TimedOut:
+            return true;
+        }
+    }
+    return true;
+}
+
 // "Status" and its wait; `about` is the command named when it stays silent.
 bool StatusQuery(const QString& about)
 {
@@ -84,8 +112,11 @@ bool StatusQuery(const QString& about)
             return false;
         const QByteArray last = port.Input();
         Keep(gathered, last);
-        if (gathered.contains("OK") || last.toLower() == "ok: re" || gathered.toLower() == "ok: re")
+        if (gathered.contains("OK") || last.toLower() == "ok: re" || gathered.toLower() == "ok: re") {
+            QByteArray rest = last;  // the rest of this reply is no later command's
+            ReadToEnd(port, rest);
             return true;
+        }
     }
 }
 
@@ -111,6 +142,8 @@ bool Send(const QString& command, bool& sent)
             return false;
         reply = port.Input();
     }
+    if (!ReadToEnd(port, reply))
+        return false;
     if (reply.contains("OK"))
         return true;
     return StatusQuery(command);

@@ -294,6 +294,7 @@ void DilutorSimulator::FrameDone()
         status = device == 1 ? RunPump(f.command, seconds) : RunValve(f.command, seconds);
         if ((status & 0x0F) == 0) {
             (device == 1 ? pumpBusyUntil_ : valveBusyUntil_) = now + seconds;
+            Working(seconds);
             status = kBusy;  // a motion command is answered busy
         }
     }

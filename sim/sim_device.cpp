@@ -245,6 +245,41 @@ double SimDevice::DeviceNow() const
     return options_.timeScale > 0 ? real / options_.timeScale : real;
 }
 
+void SimDevice::MarkBusy(Clock::time_point from, Clock::time_point to, bool wire)
+{
+    if (to <= from)
+        return;
+    (wire ? wire_ : work_) += to - from;
+    if (!busy_.empty() && from >= busy_.back().first && from <= busy_.back().second) {
+        busy_.back().second = std::max(busy_.back().second, to);
+        return;
+    }
+    busy_.emplace_back(from, to);
+}
+
+void SimDevice::Working(double deviceSeconds)
+{
+    const auto from = std::this_thread::get_id() == loopThread_ ? eventTime_ : Clock::now();
+    MarkBusy(from, from + Real(deviceSeconds), false);
+}
+
+SimDevice::BusyReport SimDevice::Busy() const
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    auto spells = busy_;
+    std::sort(spells.begin(), spells.end());
+    Clock::duration total{};
+    Clock::time_point end{};
+    for (const auto& [from, to] : spells) {
+        const auto start = std::max(from, end);
+        if (to > start)
+            total += to - start;
+        end = std::max(end, to);
+    }
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    return BusyReport{seconds(work_), seconds(wire_), seconds(total)};
+}
+
 void SimDevice::Transmit(const QByteArray& bytes, double pauseSeconds)
 {
     // In the device loop the answer starts from the moment the event that
@@ -255,6 +290,7 @@ void SimDevice::Transmit(const QByteArray& bytes, double pauseSeconds)
     Chunk chunk;
     chunk.bytes = bytes;
     chunk.readyAt = std::max(now, tailEnd_) + Real(pauseSeconds);
+    MarkBusy(std::max(now, tailEnd_), chunk.readyAt, false);
     tailEnd_ = chunk.readyAt;
     if (options_.pace)
         tailEnd_ += kByteTime * bytes.size();
@@ -404,6 +440,7 @@ void SimDevice::Loop()
                     break;
                 count = 1;
                 lastByteAt_ = (now - due) > kByteTime ? now : due;
+                MarkBusy(lastByteAt_ - kByteTime, lastByteAt_, true);
             }
             const ssize_t n = ::write(master_, chunk.bytes.constData() + chunk.sent, size_t(count));
             if (n < 0) {
@@ -462,6 +499,7 @@ void SimDevice::Loop()
                 if (pace) {
                     when = std::max(at, lastInbound_) + kByteTime;
                     lastInbound_ = when;
+                    MarkBusy(when - kByteTime, when, true);
                 }
                 inbound_.emplace_back(when, buf[i]);
             }

@@ -94,6 +94,18 @@ class SimDevice {
     // Device seconds since the start (real seconds over the time scale).
     double DeviceNow() const;
 
+    // The real seconds the device has spent on its work (the pause before a
+    // reply, a motion it reports with Working) and on its wire (bytes in
+    // either direction, when paced at 9600 baud); `busy` is the union of
+    // those spells, an overlap counted once: the least time a program that
+    // drives it can take.
+    struct BusyReport {
+        double work = 0;
+        double wire = 0;
+        double busy = 0;
+    };
+    BusyReport Busy() const;
+
   protected:
     // Called in the device loop with the lock held, once per byte, when the
     // byte has arrived at the device.
@@ -106,6 +118,9 @@ class SimDevice {
     void After(double deviceSeconds, std::function<void()> fn);
     // With the lock held: note a protocol fault of the program.
     void Violation(const QString& what);
+    // With the lock held: the device is at work for device seconds from the
+    // event being handled (a motion whose end it does not answer).
+    void Working(double deviceSeconds);
     double TimeScale() const { return options_.timeScale; }
     // With the lock held: when the event being handled took place, and when
     // the output queued so far will have gone down the wire.
@@ -125,6 +140,7 @@ class SimDevice {
     void Wake();
     void Record(TranscriptEntry::Direction direction, const QByteArray& bytes, Clock::time_point at);
     Clock::duration Real(double deviceSeconds) const;
+    void MarkBusy(Clock::time_point from, Clock::time_point to, bool wire);
     void CloseFds();
     QByteArray Bytes(TranscriptEntry::Direction direction) const;
 
@@ -155,6 +171,10 @@ class SimDevice {
 
     std::vector<TranscriptEntry> transcript_;
     QStringList violations_;
+    // Busy spells, neighbours joined as they come.
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> busy_;
+    Clock::duration work_{};
+    Clock::duration wire_{};
 };
 
 // A device that takes text commands ended by CR: the line is gathered byte
