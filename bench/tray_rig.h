@@ -8,7 +8,6 @@
 // goes at the simulators' time scale, so that scaled and real runs are the
 // same run.
 #include <malloc.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
