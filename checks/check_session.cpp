@@ -6,7 +6,6 @@
 namespace kobrix {
 
 void CheckPanels::ShowMessage(bool, int, const QString&) {}
-void CheckPanels::ClearMessages() {}
 void CheckPanels::ShowProgress(bool) {}
 void CheckPanels::SetProgress(int) {}
 

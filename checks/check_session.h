@@ -25,7 +25,6 @@ class CheckPanels {
     virtual void ClearStatus() = 0;
     // The water-cell check's one-line panel and its progress bar.
     virtual void ShowMessage(bool clear, int line, const QString& text);
-    virtual void ClearMessages();
     virtual void ShowProgress(bool visible);
     virtual void SetProgress(int percent);
 };
@@ -44,7 +43,6 @@ class CheckSession {
     // opened has been reported when false comes back.
     bool Open();
     void Busy();
-    SerialControl& Port() { return port_; }
 
   private:
     SerialControl& port_;

@@ -1,5 +1,6 @@
 #include "checks/intensity.h"
 
+#include "core/entry_checks.h"
 #include "core/kob1.h"
 #include "core/ls50_link.h"
 #include "core/numtext.h"
@@ -10,8 +11,6 @@ namespace kobrix {
 namespace {
 
 const QString kStopped = QStringLiteral("The read has been stopped.");
-const QString kNonNumeric = QStringLiteral("Non-numeric entry.  Please try again.");
-const QString kNotNumeric = QStringLiteral("Answer must be numeric.  Please try again.");
 
 }  // namespace
 
@@ -24,24 +23,19 @@ EntryRefusal TakeWholeEntry(const QString& text, Integer& variable)
     return TakeVoltageEntry(text, variable);
 }
 
+// The field is its own sentinel: whatever is refused leaves it as it was.
 EntryRefusal TakeNumberEntry(const QString& text, Single& variable)
 {
-    double v = 0;
-    Single single = 0;
-    if (!ParseNumber(text, v) || !ToSingle(v, single))
-        return {kNotNumeric};
-    variable = single;
-    return {};
+    if (StoreSingleEntry(text, variable, variable) == EntryStore::Stored)
+        return {};
+    return {QString::fromLatin1(kEntryNumeric)};
 }
 
 EntryRefusal TakeVoltageEntry(const QString& text, Integer& voltage)
 {
-    double v = 0;
-    Integer whole = 0;
-    if (!ParseNumber(text, v) || !ToInteger(v, whole))
-        return {kNonNumeric};
-    voltage = whole;
-    return {};
+    if (StoreWholeEntry(text, voltage, voltage) == EntryStore::Stored)
+        return {};
+    return {QString::fromLatin1(kEntryNonNumeric)};
 }
 
 EntryRefusal IntensityCheck::Whole(const QString& text, Integer& variable)

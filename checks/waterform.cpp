@@ -54,7 +54,6 @@ class WaterPanels : public CheckPanels {
     void ShowStatus(bool clear, int line, const QString& text) override { w_.ShowStatus(clear, line, text); }
     void ClearStatus() override { w_.ClearStatus(); }
     void ShowMessage(bool clear, int line, const QString& text) override { w_.ShowMessage(clear, line, text); }
-    void ClearMessages() override { w_.Messages->Cls(); }
     void ShowProgress(bool visible) override
     {
         w_.Perc_Panel->setVisible(visible);

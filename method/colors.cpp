@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "core/entry_checks.h"
 #include "core/kob1.h"
 #include "core/numtext.h"
 #include "core/platform.h"
@@ -28,8 +29,6 @@ constexpr int kListLeft = 3345, kListWidth = 1965;
 constexpr int kRowHeight = 300;
 constexpr int kButtonWidth = 1000, kButtonHeight = 375;
 constexpr int kPrevLeft = 2920, kNextLeft = 4020;
-
-const QString kNonNumeric = QStringLiteral("Non-numeric entry.  Please try again.");
 
 void Place(QWidget* w, int left, int top, int width, int height)
 {
@@ -371,10 +370,10 @@ void COLORS::BoxChange(int field, int Index)
     }
     // A rejected keystroke: the entry keeps its previous value.
     if (field == EmWlField) {
-        Sys().MsgBox(kNonNumeric, vbOKOnly, QStringLiteral("KOBRIX"));
+        Sys().MsgBox(QString::fromLatin1(kEntryNonNumeric), vbOKOnly, QStringLiteral("KOBRIX"));
         Sys().Beep();
     } else {
-        Sys().MsgBox(kNonNumeric, vbOKOnly | vbExclamation, QStringLiteral("KOBRIX ERROR"));
+        Sys().MsgBox(QString::fromLatin1(kEntryNonNumeric), vbOKOnly | vbExclamation, QStringLiteral("KOBRIX ERROR"));
     }
     box->selectAll();
 }

@@ -28,7 +28,6 @@ class RecordingPanels : public CheckPanels {
             messages.clear();
         messages[line] = text;
     }
-    void ClearMessages() override { messages.clear(); }
     void ShowProgress(bool visible) override { progressVisible.push_back(visible); }
     void SetProgress(int percent) override { progress.push_back(percent); }
 
