@@ -394,51 +394,6 @@ void HeightRule(ASBox box, ASBoxes& boxes)
 
 }  // namespace
 
-QString ASBoxName(ASBox box)
-{
-    switch (box) {
-    case ASBox::SampleVolume:
-        return QStringLiteral("SampleVolume");
-    case ASBox::AirVolume:
-        return QStringLiteral("AirVolume");
-    case ASBox::BackFlow:
-        return QStringLiteral("BackFlow");
-    case ASBox::FlushTime:
-        return QStringLiteral("FlushTime");
-    case ASBox::AirDryTime:
-        return QStringLiteral("AirDryTime");
-    case ASBox::FillSpeed:
-        return QStringLiteral("FillSpeed");
-    case ASBox::DispenseSpeed:
-        return QStringLiteral("DispenseSpeed");
-    case ASBox::FillSpeedFlush:
-        return QStringLiteral("FillSpeedFlush");
-    case ASBox::DispenseSpeedFlush:
-        return QStringLiteral("DispenseSpeedFlush");
-    case ASBox::StartingTube:
-        return QStringLiteral("StartingTube");
-    case ASBox::EndingTube:
-        return QStringLiteral("EndingTube");
-    case ASBox::StandardTube:
-        return QStringLiteral("StandardTube");
-    case ASBox::BlankTube:
-        return QStringLiteral("BlankTube");
-    case ASBox::StandardFreq:
-        return QStringLiteral("StandardFreq");
-    case ASBox::BlankFreq:
-        return QStringLiteral("BlankFreq");
-    case ASBox::THeight1:
-    case ASBox::THeight2:
-    case ASBox::THeight3:
-    case ASBox::THeight9:
-    case ASBox::THeight10:
-        return QStringLiteral("THeight(%1)").arg(HeightIndexOf(box));
-    case ASBox::SyringeVolume:
-        return QStringLiteral("Syringe_volume_grp");
-    }
-    return QString();
-}
-
 int HeightIndexOf(ASBox box)
 {
     switch (box) {
@@ -454,24 +409,6 @@ int HeightIndexOf(ASBox box)
         return 10;
     default:
         return 0;
-    }
-}
-
-ASBox HeightBox(int index)
-{
-    switch (index) {
-    case 1:
-        return ASBox::THeight1;
-    case 2:
-        return ASBox::THeight2;
-    case 3:
-        return ASBox::THeight3;
-    case 9:
-        return ASBox::THeight9;
-    case 10:
-        return ASBox::THeight10;
-    default:
-        return ASBox::SampleVolume;
     }
 }
 

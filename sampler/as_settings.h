@@ -51,12 +51,8 @@ enum class ASBox {
     SyringeVolume,  // the option group Syringe_volume_grp (marked by the settings check only)
 };
 
-// The control name ("SampleVolume", "BackFlow", "THeight(3)", "Syringe_volume_grp").
-QString ASBoxName(ASBox box);
 // The probe-height index of a THeight box (1, 2, 3, 9, 10); 0 for the others.
 int HeightIndexOf(ASBox box);
-// The THeight box of a probe-height index; SampleVolume for any other index.
-ASBox HeightBox(int index);
 // The fifteen settings boxes and the five height boxes, in the order of the
 // window's tables.
 const std::vector<ASBox>& ASTextBoxes();
