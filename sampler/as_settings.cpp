@@ -118,48 +118,27 @@ void KeepIfShown(ASBoxes& boxes, ASBox box, const QString& text, Integer& field,
         field = value;
 }
 
-// Steps 1 to 3 of every box: the text tested, a number rounded (halves to
-// even) and stored at once. A number beyond the 16-bit range is not stored
-// (`fits` false; the field keeps its value). Not a number: the field gets
-// `missing`.
-enum class Entry { Empty, NotANumber, Number };
-Entry Read(const QString& text, Integer& field, Integer missing, bool& fits)
-{
-    const EntryStore s = StoreWholeEntry(text, field, missing);
-    fits = s != EntryStore::Kept;
-    switch (s) {
-    case EntryStore::Empty:
-        return Entry::Empty;
-    case EntryStore::NotNumber:
-        return Entry::NotANumber;
-    case EntryStore::Stored:
-    case EntryStore::Kept:
-        break;
-    }
-    return Entry::Number;
-}
-
+// Steps 1 to 3 of every box are StoreWholeEntry: the text tested, a number
+// rounded (halves to even) and stored at once; a number beyond the 16-bit
+// range is Kept (the field keeps its value, `fits` false); not a number: the
+// field gets the sentinel.
+//
 // The common start of the boxes whose non-numeric text is reported with
 // `nonNumeric` (after a beep when `beep`) and selected; true when a number
 // is in the field.
 bool ReadNumber(ASBox box, ASBoxes& boxes, bool beep, const QString& nonNumeric, bool* fits = nullptr)
 {
-    Integer& field = *FieldOf(box);
-    bool ok = true;
-    switch (Read(boxes.Text(box), field, -1, ok)) {
-    case Entry::Empty:
-        return false;
-    case Entry::NotANumber:
+    const EntryStore s = StoreWholeEntry(boxes.Text(box), *FieldOf(box), -1);
+    if (s == EntryStore::NotNumber) {
         if (beep)
             Beep();
         Message(nonNumeric);
         boxes.SelectAll(box);
-        return false;
-    case Entry::Number:
-        break;
     }
+    if (!IsNumberEntry(s))
+        return false;
     if (fits)
-        *fits = ok;
+        *fits = s != EntryStore::Kept;
     return true;
 }
 
@@ -292,18 +271,18 @@ void EndingTubeRule(ASBoxes& boxes)
 {
     const ASBox box = ASBox::EndingTube;
     Integer& v = S().EndingTube;
-    bool fits = true;
-    switch (Read(boxes.Text(box), v, -1, fits)) {
-    case Entry::Empty:
+    switch (StoreWholeEntry(boxes.Text(box), v, -1)) {
+    case EntryStore::Empty:
         return;
-    case Entry::NotANumber:
+    case EntryStore::NotNumber:
         Message(kNonNumeric);
         v = 1;
         boxes.SetText(box, QStringLiteral("1"));
         Beep();
         boxes.SelectAll(box);
         return;
-    case Entry::Number:
+    case EntryStore::Stored:
+    case EntryStore::Kept:
         break;
     }
     const Integer max = S().TrayMaxPos;
@@ -373,16 +352,12 @@ void FreqRule(ASBox box, ASBoxes& boxes)
 void HeightRule(ASBox box, ASBoxes& boxes)
 {
     Integer& h = *FieldOf(box);
-    bool fits = true;
-    switch (Read(boxes.Text(box), h, 0, fits)) {
-    case Entry::Empty:
-        return;
-    case Entry::NotANumber:
+    const EntryStore s = StoreWholeEntry(boxes.Text(box), h, 0);
+    if (s == EntryStore::NotNumber)
         Message(QStringLiteral("Answer must be numeric."));
+    if (!IsNumberEntry(s))
         return;
-    case Entry::Number:
-        break;
-    }
+    const bool fits = s != EntryStore::Kept;
     if (fits)
         SelHeight = h;
     if (!fits || h < 0 || h > 146) {
