@@ -107,15 +107,25 @@ Integer Saturate(long v)
     return Integer(v);
 }
 
-// The end of a correction written into the box first and into the field
-// after: the field takes the value only while the box still shows the
-// correction. When the box's own rule, run nested by the write, rejected it
-// in turn (an exchange cut short), the field keeps what that run left, so
-// field and box agree.
-void KeepIfShown(ASBoxes& boxes, ASBox box, const QString& text, Integer& field, Integer value)
+// A rejected value corrected: reported (after a beep when `beepFirst`), the
+// correction written into the box (a beep after it when `beepAfter`), then
+// into the field, and the box's text selected. The field takes the value
+// only while the box still shows the correction: when the box's own rule,
+// run nested by the write, rejected it in turn (an exchange cut short), the
+// field keeps what that run left, so field and box agree.
+void Correct(ASBoxes& boxes, ASBox box, Integer& field, Integer value, const QString& message, bool beepFirst,
+             bool beepAfter)
 {
+    if (beepFirst)
+        Beep();
+    Message(message);
+    const QString text = Whole(value);
+    boxes.SetText(box, text);
+    if (beepAfter)
+        Beep();
     if (boxes.Text(box) == text)
         field = value;
+    boxes.SelectAll(box);
 }
 
 // Steps 1 to 3 of every box are StoreWholeEntry: the text tested, a number
@@ -152,11 +162,9 @@ void SampleVolumeRule(ASBoxes& boxes)
     Integer& v = S().SampleVolume;
     const Long limit = SyringeLimit();
     if ((v < 1 || v > limit) && Acts(box, 1)) {
-        Message(QStringLiteral("Answer must be in range of 1 - %1. Please try again.").arg(Whole(limit)));
-        boxes.SetText(box, QStringLiteral("1"));
-        Beep();
-        KeepIfShown(boxes, box, QStringLiteral("1"), v, 1);
-        boxes.SelectAll(box);
+        const QString message =
+            QStringLiteral("Answer must be in range of 1 - %1. Please try again.").arg(Whole(limit));
+        Correct(boxes, box, v, 1, message, false, true);
     }
     SampleSteps = StepsFor(v);
 }
@@ -168,11 +176,7 @@ void AirVolumeRule(ASBoxes& boxes)
         return;
     Integer& v = S().AirVolume;
     if (v < 0 && Acts(box, 1)) {
-        Message(QStringLiteral("Answer must be >= 0.  Please try again."));
-        boxes.SetText(box, QStringLiteral("0"));
-        Beep();
-        KeepIfShown(boxes, box, QStringLiteral("0"), v, 0);
-        boxes.SelectAll(box);
+        Correct(boxes, box, v, 0, QStringLiteral("Answer must be >= 0.  Please try again."), false, true);
     }
     AirSteps = StepsFor(v);
 }
@@ -184,21 +188,12 @@ void BackFlowRule(ASBoxes& boxes)
         return;
     Integer& v = S().BackFlowVolume;
     if (v < 0 && Acts(box, 1)) {
-        Beep();
-        Message(QStringLiteral("Answer must be greater than or equal to 0."));
-        boxes.SetText(box, QStringLiteral("0"));
-        Beep();
-        KeepIfShown(boxes, box, QStringLiteral("0"), v, 0);
-        boxes.SelectAll(box);
+        Correct(boxes, box, v, 0, QStringLiteral("Answer must be greater than or equal to 0."), true, true);
     }
     const Integer sample = S().SampleVolume;
     if (v > sample && Acts(box, 2)) {
-        Beep();
-        Message(QStringLiteral("Answer must be less than or equal to %1.").arg(Whole(sample)));
-        boxes.SetText(box, Whole(sample));
-        Beep();
-        KeepIfShown(boxes, box, Whole(sample), v, sample);
-        boxes.SelectAll(box);
+        const QString message = QStringLiteral("Answer must be less than or equal to %1.").arg(Whole(sample));
+        Correct(boxes, box, v, sample, message, true, true);
     }
     BackFlowSteps = StepsFor(v);
 }
@@ -211,11 +206,7 @@ void FlushTimeRule(ASBoxes& boxes)
     Integer& v = S().FlushTime;
     const Long limit = SyringeLimit();
     if ((v < 0 || v > limit) && Acts(box, 1)) {
-        Beep();
-        Message(QStringLiteral("Answer must be between 0 and %1.").arg(Whole(limit)));
-        boxes.SetText(box, QStringLiteral("0"));
-        KeepIfShown(boxes, box, QStringLiteral("0"), v, 0);
-        boxes.SelectAll(box);
+        Correct(boxes, box, v, 0, QStringLiteral("Answer must be between 0 and %1.").arg(Whole(limit)), true, false);
     }
 }
 
@@ -240,13 +231,7 @@ void SpeedRule(ASBox box, ASBoxes& boxes, bool secondBeep)
         return;
     Integer& v = *FieldOf(box);
     if ((v < 0 || v > MaxSpeedCode) && Acts(box, 1)) {
-        Beep();
-        Message(QStringLiteral("Answer must be in the range of 0-40."));
-        boxes.SetText(box, QStringLiteral("0"));
-        if (secondBeep)
-            Beep();
-        KeepIfShown(boxes, box, QStringLiteral("0"), v, 0);
-        boxes.SelectAll(box);
+        Correct(boxes, box, v, 0, QStringLiteral("Answer must be in the range of 0-40."), true, secondBeep);
     }
 }
 
