@@ -482,7 +482,6 @@ void ASDILUTOR::SetControlsFromSettings()
         Resolution_Grp->Clear();
     if (!PumpDir->Select(a.PumpDirection))
         PumpDir->Clear();
-    SetFreqLabel();
     StartingTube->setText(PlainInt(a.StartingTube));
     EndingTube->setText(PlainInt(a.EndingTube));
     StandardTube->setText(PlainInt(a.StandardTube));
@@ -491,18 +490,14 @@ void ASDILUTOR::SetControlsFromSettings()
     StandardBox->setChecked(standard);
     StandardTube->setVisible(standard);
     StandardFreq->setVisible(standard);
-    if (standard)
-        SetFreqLabel();
     BlankTube->setText(PlainInt(a.BlankTube));
     BlankFreq->setText(PlainInt(a.BlankFreq));
     const bool blank = IsSet(a.HasBlank);
     BlankBox->setChecked(blank);
     BlankTube->setVisible(blank);
     BlankFreq->setVisible(blank);
-    if (blank)
-        SetFreqLabel();
-    if (!IsSet(a.HasStandard) && !IsSet(a.HasBlank))
-        SetFreqLabel();
+    // The label follows both ticks: set once, when both are.
+    SetFreqLabel();
     if (!SampleDisposition->Select(a.SampleDisposition))
         SampleDisposition->Clear();
     Increment = 10;
