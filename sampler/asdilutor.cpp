@@ -41,6 +41,14 @@ QLineEdit* NumberBox(const char* name, QWidget* parent)
 
 QLabel* Caption(const char* text, QWidget* parent) { return new QLabel(QString::fromLatin1(text), parent); }
 
+// A hidden widget keeps its place, so the others in its layout do not move.
+void KeepPlaceWhenHidden(QWidget* w)
+{
+    QSizePolicy p = w->sizePolicy();
+    p.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(p);
+}
+
 QGroupBox* Group(const char* name, const char* caption, QWidget* parent)
 {
     auto* g = new QGroupBox(QString::fromLatin1(caption), parent);
@@ -225,11 +233,8 @@ void ASDILUTOR::BuildSampler()
     BlankTube = NumberBox("BlankTube", ASFrame);
     BlankFreq = NumberBox("BlankFreq", ASFrame);
     // A hidden box keeps its place, so the columns do not move.
-    for (QWidget* w : std::initializer_list<QWidget*>{StandardTube, StandardFreq, BlankTube, BlankFreq, FreqLabel}) {
-        QSizePolicy p = w->sizePolicy();
-        p.setRetainSizeWhenHidden(true);
-        w->setSizePolicy(p);
-    }
+    for (QWidget* w : std::initializer_list<QWidget*>{StandardTube, StandardFreq, BlankTube, BlankFreq, FreqLabel})
+        KeepPlaceWhenHidden(w);
     g->addWidget(StandardBox, 1, 0);
     g->addWidget(StandardTube, 1, 1);
     g->addWidget(StandardFreq, 1, 2);
@@ -268,9 +273,7 @@ void ASDILUTOR::BuildPositioning()
         g->addWidget(Option(Height_grp, h.first, h.second, PosFrame), row, 0);
         THeight[size_t(h.first)] = NumberBox("THeight", PosFrame);
         THeight[size_t(h.first)]->setObjectName(QStringLiteral("THeight_%1").arg(h.first));
-        QSizePolicy p = THeight[size_t(h.first)]->sizePolicy();
-        p.setRetainSizeWhenHidden(true);
-        THeight[size_t(h.first)]->setSizePolicy(p);
+        KeepPlaceWhenHidden(THeight[size_t(h.first)]);
         g->addWidget(THeight[size_t(h.first)], row, 1);
         ++row;
     }
@@ -322,11 +325,8 @@ void ASDILUTOR::BuildPositioning()
     }
     pg->addWidget(IncrementInfo, 3, 0, 1, 4);
     for (QWidget* w : std::initializer_list<QWidget*>{TrayPix, UpArrow, DownArrow, LeftArrow, RightArrow,
-                                                      IncrementInfo}) {
-        QSizePolicy p = w->sizePolicy();
-        p.setRetainSizeWhenHidden(true);
-        w->setSizePolicy(p);
-    }
+                                                      IncrementInfo})
+        KeepPlaceWhenHidden(w);
     g->addWidget(pad, row++, 0, 1, 2);
 
     // Coordinates and the buttons.
@@ -341,9 +341,7 @@ void ASDILUTOR::BuildPositioning()
     auto* buttons = new QHBoxLayout();
     One = new QPushButton(QStringLiteral("Move"), PosFrame);
     One->setObjectName(QStringLiteral("One"));
-    QSizePolicy p = One->sizePolicy();
-    p.setRetainSizeWhenHidden(true);
-    One->setSizePolicy(p);
+    KeepPlaceWhenHidden(One);
     Locate = new QPushButton(QStringLiteral("Locate"), PosFrame);
     Locate->setObjectName(QStringLiteral("Locate"));
     LowerProbe = new QPushButton(QStringLiteral("Lower Probe"), PosFrame);
