@@ -641,32 +641,24 @@ void ASDILUTOR::HideIncrementInfoAndSelectSampleVolume()
 
 // ============================================================ positioning
 
-void ASDILUTOR::ShowHeightBoxes()
+void ASDILUTOR::ShowHeightBoxes() { SetHeightBoxesShown(true); }
+void ASDILUTOR::HideHeightBoxes() { SetHeightBoxesShown(false); }
+void ASDILUTOR::ShowPositioning() { SetPositioningShown(true); }
+void ASDILUTOR::HidePositioning() { SetPositioningShown(false); }
+
+void ASDILUTOR::SetHeightBoxesShown(bool shown)
 {
     for (int i : {1, 2, 3, 9, 10})
-        THeight[size_t(i)]->show();
+        THeight[size_t(i)]->setVisible(shown);
 }
 
-void ASDILUTOR::HideHeightBoxes()
-{
-    for (int i : {1, 2, 3, 9, 10})
-        THeight[size_t(i)]->hide();
-}
-
-void ASDILUTOR::ShowPositioning()
+// The "POSITIONING" caption stands in for the panel while it is hidden.
+void ASDILUTOR::SetPositioningShown(bool shown)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{TrayPix, UpArrow, DownArrow, LeftArrow, RightArrow,
                                                       TrayLine, TrayLabel, Armature, IncrementInfo, One})
-        w->show();
-    PositionLabel->hide();
-}
-
-void ASDILUTOR::HidePositioning()
-{
-    for (QWidget* w : std::initializer_list<QWidget*>{TrayPix, UpArrow, DownArrow, LeftArrow, RightArrow,
-                                                      TrayLine, TrayLabel, Armature, IncrementInfo, One})
-        w->hide();
-    PositionLabel->show();
+        w->setVisible(shown);
+    PositionLabel->setVisible(!shown);
 }
 
 bool ASDILUTOR::ArmMove(Integer position)

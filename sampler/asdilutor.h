@@ -173,6 +173,9 @@ class ASDILUTOR : public kobrix::Form, public kobrix::ASBoxes, public kobrix::Au
     void BuildMenus();
     void ConnectHandlers();
     void SetFreqLabel();
+    // The panel procedures' one body each: shown or hidden.
+    void SetHeightBoxesShown(bool shown);
+    void SetPositioningShown(bool shown);
     // A jog along one axis: the new coordinate within 0..limit is taken,
     // shown and sent; otherwise a beep.
     void Jog(bool xAxis, float delta);
