@@ -848,6 +848,8 @@ void ASDILUTOR::LowerProbe_Click() { KOB1::SetProbeHeight(KOB1::SelHeight); }
 
 // ============================================================ menus
 
+bool ASDILUTOR::ReadTrayGeometryFile(const QString& path) { return kobrix::ReadTrayGeometryFile(path); }
+
 void ASDILUTOR::ChooseTrayGeometryFile()
 {
     // The path is shown on the main window but not kept in the method: a

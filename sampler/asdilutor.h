@@ -118,7 +118,9 @@ class ASDILUTOR : public kobrix::Form, public kobrix::ASBoxes, public kobrix::Au
     void HideHeightBoxes();
     void ShowPositioning();
     void HidePositioning();
+    bool ReadTrayGeometryFile(const QString& path);
     void ChooseTrayGeometryFile();
+    void EmptyProcedure() {}
 
     // ---- ASBoxes (the settings boxes for the entry rules and the check)
     QString Text(kobrix::ASBox box) const override;
