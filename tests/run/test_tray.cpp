@@ -42,12 +42,7 @@ TEST_F(TrayTest, ShortTrayReadsControlsAndTubesInOrder)
     for (int i = 0; i < 6; ++i)
         dil += QLatin1String(kRinse) + QLatin1String(kTube);
     dil += QLatin1String(kRinse);
-    QString seen;
-    for (const auto& f : pump->Frames())
-        if (f.command != "Q")
-            seen += QString::number(f.address - '0') + QLatin1Char(':') + QString::fromLatin1(f.command) +
-                    QLatin1Char(' ');
-    EXPECT_EQ(seen, dil);
+    EXPECT_EQ(PumpCommands(), dil);
 
     // The sample records: S, number, tube, the two colours at "0.000".
     EXPECT_EQ(Records("FIX", 19), QByteArray("S1\t5\t12.346\t12.346\rS2\t6\t12.346\t12.346\r"
