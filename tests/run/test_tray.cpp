@@ -146,13 +146,7 @@ TEST_F(TrayTest, DilutorSilentMidRunStopsAsAnAbortKeepingWhatIsStored)
     SAMPLING& s = OpenTray();
     // The dilutor stops answering once tube 7's cycle has begun (the run
     // serves events first thing in each cycle).
-    std::function<void()> watch = [&] {
-        if (KOB1::CurrentTube == 7)
-            pump->Inject(sim::DilutorFault::Silent().Times(-1));
-        else
-            QTimer::singleShot(0, &s, watch);
-    };
-    QTimer::singleShot(0, &s, watch);
+    When(7, QString(), [this] { pump->Inject(sim::DilutorFault::Silent().Times(-1)); });
     LinkTiming().pumpReplyMs = 500;
     LinkTiming().pumpReadyMs = 1000;
     sys.ExpectAnyMsgBox(QStringLiteral("KOBRIX COMMUNICATION ERROR"), vbOK);

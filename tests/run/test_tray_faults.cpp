@@ -41,31 +41,6 @@ class TrayFaults : public TrayTest {
   public:
     using TrayTest::arm;
     using TrayTest::pump;
-
-    // The bounds of the links shortened once the fault is there, so that a
-    // busy machine never makes a healthy device look silent before it.
-    static void ShortBounds()
-    {
-        LinkTiming().armReplyMs = 1000;
-        LinkTiming().pumpReplyMs = 500;
-        LinkTiming().pumpReadyMs = 1000;
-    }
-
-    // Runs `fn` at the first point where the run serves events with tube
-    // `tube` under way and, unless `during` is empty, that status shown.
-    void When(int tube, const QString& during, std::function<void()> fn)
-    {
-        watch_ = [this, tube, during, fn] {
-            if (KOB1::CurrentTube == tube && (during.isEmpty() || S().StatusLines().value(0) == during))
-                fn();
-            else
-                QTimer::singleShot(0, &S(), watch_);
-        };
-        QTimer::singleShot(0, &S(), watch_);
-    }
-
-  private:
-    std::function<void()> watch_;
 };
 
 class TrayFaultTest : public TrayFaults, public ::testing::WithParamInterface<TrayFault> {};

@@ -1,6 +1,8 @@
 #pragma once
 // A tray run through the real run window and serial code: the fluorimeter,
 // arm and dilutor simulators in scaled time, a fixed-reading tray method.
+#include <functional>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -93,8 +95,24 @@ class TrayTest : public SamplingTest {
         return out;
     }
 
+    // Runs `fn` at the first point where the run serves events with tube
+    // `tube` under way and, unless `during` is empty, that status shown.
+    void When(int tube, const QString& during, std::function<void()> fn)
+    {
+        watch_ = [this, tube, during, fn] {
+            if (KOB1::CurrentTube == tube && (during.isEmpty() || S().StatusLines().value(0) == during))
+                fn();
+            else
+                QTimer::singleShot(0, &S(), watch_);
+        };
+        QTimer::singleShot(0, &S(), watch_);
+    }
+
     std::unique_ptr<sim::AutosamplerSimulator> arm;
     std::unique_ptr<sim::DilutorSimulator> pump;
+
+  private:
+    std::function<void()> watch_;
 };
 
 // The arm's commands of one tube cycle at tray x `x` (the geometry of the

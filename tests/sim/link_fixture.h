@@ -34,6 +34,16 @@ inline sim::SimOptions TestOptions(double scale = kScale, double safety = kSafet
     return o;
 }
 
+// The arm's and the dilutor's bounds shortened for a test that waits for one
+// to pass (or once a fault is there); elsewhere they stay as long as the
+// program's, so a busy machine never makes a healthy device look silent.
+inline void ShortBounds()
+{
+    LinkTiming().armReplyMs = 1000;
+    LinkTiming().pumpReplyMs = 500;
+    LinkTiming().pumpReadyMs = 1000;
+}
+
 class LinkTest : public ::testing::Test {
   protected:
     void SetUp() override

@@ -33,16 +33,6 @@ class TubeTest : public LinkTest {
         KOB1::StepsPerUl = 0.3f;  // the 10 ml syringe of the defaults
     }
 
-    // The arm's and the dilutor's bounds shortened for a test that waits
-    // for one to pass; elsewhere they stay as long as the program's, so a
-    // busy machine never makes a device look silent.
-    static void ShortBounds()
-    {
-        LinkTiming().armReplyMs = 1000;
-        LinkTiming().pumpReplyMs = 500;
-        LinkTiming().pumpReadyMs = 1000;
-    }
-
     void BringArm()
     {
         arm = std::make_unique<sim::AutosamplerSimulator>(TestOptions(kScale));
