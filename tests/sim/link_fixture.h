@@ -26,6 +26,10 @@ constexpr double kScale = 0.02;
 // without a time-out can never outlive a broken test.
 constexpr double kSafety = 8;
 
+// Hexadecimal text ("FF 02 31" or "FF0231") as bytes; fromHex skips the
+// spaces.
+inline QByteArray Hex(const char* text) { return QByteArray::fromHex(text); }
+
 inline sim::SimOptions TestOptions(double scale = kScale, double safety = kSafety)
 {
     sim::SimOptions o;

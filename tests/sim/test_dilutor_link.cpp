@@ -10,8 +10,6 @@ namespace {
 using sim::DilutorFault;
 using sim::DilutorSimulator;
 
-QByteArray Hex(const char* text) { return QByteArray::fromHex(text); }
-
 class DilutorLinkTest : public LinkTest {
   protected:
     // Pump strokes take seconds: a finer scale keeps them short.

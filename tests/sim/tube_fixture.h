@@ -13,9 +13,6 @@
 
 namespace kobrix::test {
 
-// Hexadecimal text ("FF 02 31") as bytes.
-inline QByteArray Hex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
-
 class TubeTest : public LinkTest {
   protected:
     // Pump strokes take device seconds: a finer scale keeps them short.
