@@ -25,11 +25,10 @@
 
 #include "core/forms.h"
 #include "core/main_form.h"
+#include "support/qstring_print.h"
 #include "support/scripted_platform.h"
 
 using namespace kobrix;
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -23,13 +23,12 @@
 #include "core/setupform.h"
 #include "method/kob.h"
 #include "support/files.h"
+#include "support/qstring_print.h"
 #include "support/scripted_platform.h"
 #include "support/startup.h"
 
 using namespace kobrix;
 using namespace kobrix::test;
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

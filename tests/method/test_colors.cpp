@@ -22,13 +22,12 @@
 #include "method/method_file.h"
 #include "passing_method.h"
 #include "support/files.h"
+#include "support/qstring_print.h"
 #include "support/scripted_platform.h"
 #include "support/startup.h"
 
 using namespace kobrix;
 using namespace kobrix::test;
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
