@@ -69,6 +69,16 @@ class CheckTest : public LinkTest {
         KOB1::Prefs.Fluorimeter = Integer(model);
     }
 
+    // The instrument with a quick drive of `raw` readings (repeated).
+    void BringDrive(const std::vector<double>& raw)
+    {
+        Bring();
+        dev->SetTimeDrivePace(0.01);
+        dev->SetTimeDriveValues(raw);
+    }
+    // The water-cell history file.
+    QString Msf() const { return folder.File(QStringLiteral("KOBRIX.MSF")); }
+
     int Sends(const QByteArray& command) const { return int(dev->Commands().count(command)); }
     // The commands the instrument received since the last call.
     QList<QByteArray> NewCommands()

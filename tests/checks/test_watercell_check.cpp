@@ -16,15 +16,7 @@ const QList<QByteArray> kSetUp = {"$RE 0", "$SX 5.0", "$SM 5.0", "$FW 2",    "$P
 
 class WaterCellCheckTest : public CheckTest {
   protected:
-    // The instrument with a quick drive of `raw` readings (repeated).
-    void BringDrive(const std::vector<double>& raw)
-    {
-        Bring();
-        dev->SetTimeDrivePace(0.01);
-        dev->SetTimeDriveValues(raw);
-    }
     WaterCellResult Run() { return RunWatercell(LS50, panels); }
-    QString Msf() const { return folder.File(QStringLiteral("KOBRIX.MSF")); }
 
     // After every way out: the arrow pointer and the port closed.
     void ExpectGivenBack()

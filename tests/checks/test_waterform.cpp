@@ -28,13 +28,6 @@ class WaterformTest : public CheckWindowTest {
         runner_.reset();
         CheckWindowTest::TearDown();
     }
-    void BringDrive(double raw)
-    {
-        Bring();
-        dev->SetTimeDrivePace(0.01);
-        dev->SetTimeDriveValues({raw});
-    }
-    QString Msf() const { return folder.File(QStringLiteral("KOBRIX.MSF")); }
     static void Press(WATERFORM& w, Qt::Key key) { QTest::keyClick(&w, key); }
     static bool Shown(QWidget* w) { return Visible(w); }
 
@@ -46,7 +39,7 @@ class WaterformTest : public CheckWindowTest {
 
 TEST_F(WaterformTest, ReadyThenAFirstCheckWithinThenExitWithEnter)
 {
-    BringDrive(110000);
+    BringDrive({110000});
     dev->SetTimeDriveValues({110000, 110500});
     WATERFORM& w = Forms::Get<WATERFORM>();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Watercell"));
@@ -85,7 +78,7 @@ TEST_F(WaterformTest, OutsideOffersRerunAndEscapeLeavesTheHistoryAlone)
 {
     const QByteArray history = Fixture(QStringLiteral("watercell/history_100_110.MSF"));
     WriteBytes(Msf(), history);
-    BringDrive(110260);
+    BringDrive({110260});
     onModal = [&](WATERFORM& f) {
         f.Start->click();
         EXPECT_TRUE(Shown(f.Rerun) && Shown(f.OK));
@@ -122,7 +115,7 @@ TEST_F(WaterformTest, CancelBeforeACheckLogsTheAbortRecord)
 
 TEST_F(WaterformTest, AStoppedCheckGoesBackToReady)
 {
-    BringDrive(100000);
+    BringDrive({100000});
     dev->Inject(sim::LS50Fault::Silent().For("$RE").Times(-1));
     sys.ExpectMsgBox(kCommError, QStringLiteral("The fluorimeter does not answer.  The water-cell check has been stopped."),
                      kBox, vbOK);
