@@ -38,14 +38,10 @@ const QString kSameColor = QStringLiteral("Two wavelengths are set to be the sam
 void FillStartupTables()
 {
     const int wl[15] = {0, 340, 380, 440, 470, 493, 510, 537, 554, 578, 591, 617, 640, 656, 682};
-    const char* const names[14] = {"Tissue", "Blue",   "Blue-Green", "Green",   "Yellow-Green",
-                                   "Yellow", "Orange", "Orange-Red", "Red",     "Carmine",
-                                   "Crimson", "DarkRed", "Scarlet",  "Violet"};
     for (int k = 1; k <= 14; ++k)
         KOB1::ColorWl[size_t(k)] = Integer(wl[k]);
     KOB1::ColorWl[15] = 0;
-    for (int k = 0; k < 14; ++k)
-        KOB1::ColorName[size_t(k)] = QString::fromLatin1(names[k]);
+    FillColorNames();
 }
 
 int Px(int twips) { return TwipsToPixelsY(twips); }

@@ -109,11 +109,7 @@ class RunFilesTest : public ::testing::Test {
         ASSERT_TRUE(QDir::setCurrent(folder.Path()));
         ASSERT_TRUE(QDir().mkdir(QStringLiteral("DATA")));
         sys.SetClock(2, 3, 2004, 5, 6, 7);
-        const char* names[14] = {"Tissue", "Blue",   "Blue-Green", "Green",   "Yellow-Green",
-                                 "Yellow", "Orange", "Orange-Red", "Red",     "Carmine",
-                                 "Crimson", "DarkRed", "Scarlet",  "Violet"};
-        for (int k = 0; k < 14; ++k)
-            KOB1::ColorName[size_t(k)] = QString::fromLatin1(names[k]);
+        FillColorNames();
     }
     void TearDown() override { KOB1::ResetState(); }
 

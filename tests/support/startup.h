@@ -17,6 +17,16 @@ void SetStartupState(const QString& appDir);
 void SetPreferences(Integer model, Integer flPort, Integer dilPort, Integer asPort, Flag printer,
                     Flag sampler, const QString& base, const QString& tray);
 
+// The 14 colour names as the start-up fills them.
+inline void FillColorNames()
+{
+    const char* const names[14] = {"Tissue", "Blue",   "Blue-Green", "Green",   "Yellow-Green",
+                                   "Yellow", "Orange", "Orange-Red", "Red",     "Carmine",
+                                   "Crimson", "DarkRed", "Scarlet",  "Violet"};
+    for (int k = 0; k < 14; ++k)
+        KOB1::ColorName[size_t(k)] = QString::fromLatin1(names[k]);
+}
+
 // Notes the current folder and makes it current again when it goes.
 class CurrentFolderKeeper {
   public:
