@@ -82,10 +82,7 @@ bool OneRun(const TrayRigOptions& options, Figures& f)
         }
     }
 
-    QFile fix(rig.DataPath(QStringLiteral("run.FIX")));
-    if (fix.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : fix.readAll().split('\r'))
-            f.records += line.size() > 1 && line[0] == 'S' && line[1] >= '0' && line[1] <= '9';
+    f.records = int(RecordLines(rig.DataPath(QStringLiteral("run.FIX")), 'S').size());
     const QString end = rig.StatusLines().value(0);
     if (end != QLatin1String("Run completed.") || f.records != samples) {
         std::fprintf(stderr, "the run ended \"%s\" with %d sample records\n", qPrintable(end), f.records);

@@ -276,6 +276,22 @@ class TrayRig {
 };
 
 // The resident size of this process (kB) and the heap in use (kB).
+// The lines of a data file that begin with `letter` and a digit (the
+// records), under either line end.
+inline QList<QByteArray> RecordLines(const QString& path, char letter)
+{
+    QFile f(path);
+    QList<QByteArray> out;
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : f.readAll().split('\r')) {
+        const QByteArray l = line.startsWith('\n') ? line.mid(1) : line;
+        if (l.size() > 1 && l[0] == letter && l[1] >= '0' && l[1] <= '9')
+            out << l;
+    }
+    return out;
+}
+
 inline long ResidentKb()
 {
     QFile f(QStringLiteral("/proc/self/status"));

@@ -35,20 +35,6 @@ constexpr Integer kStandardFreq = 25;
 constexpr Integer kBlankFreq = 50;
 constexpr Integer kStartAfter = 10;  // tubes done before the first measurement
 
-QList<QByteArray> RecordLines(const QString& path, char letter)
-{
-    QFile f(path);
-    QList<QByteArray> out;
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray& line : f.readAll().split('\r')) {
-        const QByteArray l = line.startsWith('\n') ? line.mid(1) : line;
-        if (l.size() > 1 && l[0] == letter && l[1] >= '0' && l[1] <= '9')
-            out << l;
-    }
-    return out;
-}
-
 // Interleaved readings before tube t of first..last: every `freq` tubes from
 // the first.
 int Interleaved(Integer first, Integer last, Integer freq)
