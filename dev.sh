@@ -16,9 +16,10 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-install_missing() {
+# Installs those of the given packages that are not installed yet.
+install_packages() {
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   if [ "${#missing[@]}" -gt 0 ]; then
@@ -26,6 +27,10 @@ install_missing() {
     as_root apt-get update -qq
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
+}
+
+install_missing() {
+  install_packages "${packages[@]}"
   # The tests check that numbers stay in the C form under a German locale.
   if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
     as_root localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "note: de_DE.UTF-8 locale not available"
@@ -205,19 +210,11 @@ run_demo() {
 fuzz_build="${KOBRIX_FUZZ_BUILD_DIR:-$here/build-fuzz}"
 
 install_fuzz_tools() {
-  local need=()
-  dpkg-query -W -f='${Status}' clang 2>/dev/null | grep -q 'install ok installed' || need+=(clang)
-  if [ "${#need[@]}" -gt 0 ]; then
-    as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
-  fi
-  local major runtime
+  install_packages clang
+  # The runtime's name follows the clang now installed.
+  local major
   major="$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)"
-  runtime="libclang-rt-${major}-dev"
-  if ! dpkg-query -W -f='${Status}' "$runtime" 2>/dev/null | grep -q 'install ok installed'; then
-    as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$runtime"
-  fi
+  install_packages "libclang-rt-${major}-dev"
 }
 
 run_fuzzers() {
