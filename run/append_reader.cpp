@@ -169,14 +169,7 @@ bool ReadExistingDataFile(const QString& path, AppendCaptions& captions)
     CurrentSample = Integer(lastSample + 1);
     CurMethod.StartSampleNumber = CurrentSample;
     captions.MethodFile = methodFile;
-    if (fixed && synch)
-        captions.DataFile = base + QStringLiteral(" (.FIX; .SYN)");
-    else if (fixed)
-        captions.DataFile = fix;
-    else if (synch)
-        captions.DataFile = syn;
-    else
-        captions.DataFile.clear();
+    captions.DataFile = DataFileCaption(base, CurMethod);
     return true;
 }
 

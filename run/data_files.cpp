@@ -288,6 +288,17 @@ QByteArray RunLogBytes(const MethodRecord& m, const QString& lineEnd)
     return Join({QStringLiteral("LOG FILE:") + kTab + m.RunLogFile}, lineEnd);
 }
 
+QString DataFileCaption(const QString& base, const MethodRecord& method)
+{
+    if (IsSet(method.Fixed) && IsSet(method.Synch))
+        return base + QStringLiteral(" (.FIX; .SYN)");
+    if (IsSet(method.Fixed))
+        return base + QStringLiteral(".FIX");
+    if (IsSet(method.Synch))
+        return base + QStringLiteral(".SYN");
+    return QString();
+}
+
 bool CreateDataFiles(const QString& chosenPath, QString& caption)
 {
     using namespace KOB1;
@@ -326,12 +337,7 @@ bool CreateDataFiles(const QString& chosenPath, QString& caption)
             return false;
     }
 
-    if (IsSet(m.Fixed) && IsSet(m.Synch))
-        caption = base + QStringLiteral(" (.FIX; .SYN)");
-    else if (IsSet(m.Fixed))
-        caption = base + QStringLiteral(".FIX");
-    else if (IsSet(m.Synch))
-        caption = base + QStringLiteral(".SYN");
+    caption = DataFileCaption(base, m);
 
     if (Autosampler(m)) {
         m.RunLogFile = base + QStringLiteral(".LOG");

@@ -69,6 +69,11 @@ QByteArray SynControlHeaderBytes(const MethodRecord& method, const ClockStamp& w
 QByteArray SynBlankHeaderBytes(const MethodRecord& method, const ClockStamp& when, const QString& lineEnd);
 QByteArray RunLogBytes(const MethodRecord& method, const QString& lineEnd);
 
+// The text of the main window's DataFile label for the family at `base`:
+// base.FIX, base.SYN or "base (.FIX; .SYN)" by the method's Fixed and Synch
+// flags, "" for a method with neither kind.
+QString DataFileCaption(const QString& base, const MethodRecord& method);
+
 // KOB.CreateDataFiles without its window: from the chosen data-file path,
 // sets the path fields of CurMethod (all six to "" first; RunLogFile only
 // for autosampler delivery), starts the control and blank histories afresh
