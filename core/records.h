@@ -1,6 +1,7 @@
 #pragma once
 // The shared record types of the program-wide data. Plain structures of
 // fixed layout; every array carries its whole index range (index 0 included).
+#include <algorithm>
 #include <array>
 #include "core/types.h"
 
@@ -107,6 +108,10 @@ struct MethodRecord {
 };
 bool operator==(const MethodRecord& a, const MethodRecord& b);
 inline bool operator!=(const MethodRecord& a, const MethodRecord& b) { return !(a == b); }
+
+// The colours of `m` that the per-colour arrays can hold: NumColors kept to
+// 0..MaxColors, so that nothing read from a file indexes past the table.
+inline int ColourCount(const MethodRecord& m) { return std::clamp<int>(m.NumColors, 0, MaxColors); }
 
 // Control and blank histories of the current data file: colour 1..30,
 // reading 1..50 (index 0 of each dimension unused).

@@ -21,9 +21,6 @@ void ReportFileError(const QString& path, const QString& error)
     Sys().MsgBox(path + QStringLiteral(": ") + error, vbOKOnly | vbExclamation, QStringLiteral("KOBRIX ERROR"));
 }
 
-// The colours a row of the family holds: 1..NumColors, never beyond the table.
-int ColourCount(const MethodRecord& m) { return std::clamp<int>(m.NumColors, 0, MaxColors); }
-
 bool Autosampler(const MethodRecord& m) { return m.DeliveryMethod == 2; }
 
 QString DeliveryText(const MethodRecord& m)

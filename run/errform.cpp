@@ -176,7 +176,7 @@ void ERRFORM::Form_Load()
     for (int i = 1; i <= MaxColors; ++i)
         ColorOutOfRange->Button(i)->hide();
     FilledOptions = 0;
-    const int colours = std::clamp<int>(CurMethod.NumColors, 0, MaxColors);
+    const int colours = ColourCount(CurMethod);
     for (int c = 1; c <= colours; ++c) {
         if (!IsSet(ValidationDB.ColorOutOfLimits[size_t(c)]))
             continue;

@@ -10,8 +10,6 @@ namespace kobrix {
 
 namespace {
 
-int ColourCount(const MethodRecord& m) { return std::clamp<int>(m.NumColors, 0, MaxColors); }
-
 // A text right-aligned in `width` columns; one that does not fit keeps one
 // blank before it so that neighbouring values never run together.
 QString Column(const QString& text, int width)

@@ -197,7 +197,7 @@ void SetupGrid(ResultsGrid& grid, int gridWidth)
     using namespace KOB1;
     grid.SetVisible(true);
     // A method without colours (scan only) keeps the label column alone.
-    const int colours = std::clamp(int(CurMethod.NumColors), 0, MaxColors);
+    const int colours = ColourCount(CurMethod);
     grid.SetCols(colours + 1);
     if (grid.Rows() < ResultsGrid::FixedRows)
         grid.SetRows(ResultsGrid::FixedRows);

@@ -253,7 +253,7 @@ bool RunSequences::ReadFixedWavelengths(const QString& type, bool lastReplicate)
         ResetFullLimits();
 
     const ColorTable& t = CurMethod.Colors;
-    const int colours = std::clamp<int>(CurMethod.NumColors, 0, MaxColors);
+    const int colours = ColourCount(CurMethod);
     for (int i = 1; i <= colours; ++i) {
         const size_t c = size_t(i);
         SendSlit(true, t.ExSl[c], QStringLiteral("Setting Excitation Slit"));

@@ -139,7 +139,7 @@ void TREND::Form_Load()
     if (IsSet(TrendFromMain) && Forms::IsLoaded<KOB>())
         Forms::Get<KOB>().Hide();
     CentreOnScreen();
-    const int colours = std::clamp<int>(CurMethod.NumColors, 0, MaxColors);
+    const int colours = ColourCount(CurMethod);
     const ColorTable& t = CurMethod.Colors;
     ColorOutOfRange->Clear();
     for (int i = 1; i <= MaxColors; ++i) {

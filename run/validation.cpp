@@ -61,9 +61,6 @@ History Blanks()
 
 History Of(Integer kind) { return kind == ControlKind ? Controls() : Blanks(); }
 
-// The colours of the method that the arrays can hold.
-int Colours() { return std::clamp<int>(KOB1::CurMethod.NumColors, 0, MaxColors); }
-
 // The number of readings the arrays can hold of a count.
 int Held(int count) { return std::clamp(count, 0, MaxReadings); }
 
@@ -93,7 +90,7 @@ QString FullNotice(const History& h)
 void MarkMedians(const History& h)
 {
     std::vector<GridMark> marks;
-    for (int c = 1; c <= Colours(); ++c)
+    for (int c = 1; c <= ColourCount(KOB1::CurMethod); ++c)
         marks.push_back(GridMark::Label(0, Integer(c), FormatPattern(h.median[size_t(c)], QStringLiteral("0.0"))));
     Mark(marks);
 }
@@ -103,7 +100,7 @@ void SortHistory(const History& h)
     const int n = Held(h.count);
     if (n <= 1)
         return;
-    for (int c = 1; c <= Colours(); ++c) {
+    for (int c = 1; c <= ColourCount(KOB1::CurMethod); ++c) {
         auto& v = h.sorted[size_t(c)];
         for (int i = 1; i <= n - 1; ++i)
             for (int j = i + 1; j <= n; ++j)
@@ -114,14 +111,14 @@ void SortHistory(const History& h)
 
 void QuartilesOf(const History& h, int n)
 {
-    for (int c = 1; c <= Colours(); ++c)
+    for (int c = 1; c <= ColourCount(KOB1::CurMethod); ++c)
         Quartiles(Integer(c), h.kind, Integer(n), h.lower[size_t(c)], h.median[size_t(c)], h.upper[size_t(c)]);
 }
 
 // Quartiles, IQR, mean, SD and CV of every colour for the first n readings.
 void StatisticsOf(const History& h, int n)
 {
-    for (int c = 1; c <= Colours(); ++c) {
+    for (int c = 1; c <= ColourCount(KOB1::CurMethod); ++c) {
         const size_t i = size_t(c);
         Quartiles(Integer(c), h.kind, Integer(n), h.lower[i], h.median[i], h.upper[i]);
         h.iqr[i] = h.upper[i] - h.lower[i];
@@ -153,12 +150,12 @@ void StoreInMemory(const History& h)
         }
         for (int j = 1; j < MaxReadings; ++j) {
             h.group[size_t(j)] = h.group[size_t(j + 1)];
-            for (int c = 1; c <= Colours(); ++c)
+            for (int c = 1; c <= ColourCount(KOB1::CurMethod); ++c)
                 h.arrival[size_t(c)][size_t(j)] = h.arrival[size_t(c)][size_t(j + 1)];
         }
         n = MaxReadings;
         // The sorted values are taken again from the arrival order below.
-        for (int c = 1; c <= Colours(); ++c)
+        for (int c = 1; c <= ColourCount(KOB1::CurMethod); ++c)
             for (int j = 1; j < MaxReadings; ++j)
                 h.sorted[size_t(c)][size_t(j)] = h.arrival[size_t(c)][size_t(j)];
     } else {
@@ -167,7 +164,7 @@ void StoreInMemory(const History& h)
     h.count = Integer(n);
     if (IsSet(BuildingDBs))
         h.groupNo = 1;
-    for (int c = 1; c <= Colours(); ++c)
+    for (int c = 1; c <= ColourCount(KOB1::CurMethod); ++c)
         h.sorted[size_t(c)][size_t(n)] = h.arrival[size_t(c)][size_t(n)] = Reading(c);
     h.group[size_t(n)] = h.groupNo;
     SortHistory(h);
@@ -204,7 +201,7 @@ bool Compare(const History& h, bool& anyFlagged, bool& alarm, bool& stored)
         return false;
     }
     StatisticsOf(h, Held(h.count));
-    for (int c = 1; c <= Colours(); ++c) {
+    for (int c = 1; c <= ColourCount(KOB1::CurMethod); ++c) {
         const size_t i = size_t(c);
         d.ColorOutOfLimits[i] = False;
         if (h.kind != ControlKind)
@@ -298,7 +295,7 @@ void FlagOutOfLimitColors(Integer showDialog)
     using namespace KOB1;
     VDB& d = ValidationDB;
     std::vector<GridMark> marks;
-    for (int c = 1; c <= Colours(); ++c)
+    for (int c = 1; c <= ColourCount(KOB1::CurMethod); ++c)
         if (IsSet(d.ColorOutOfLimits[size_t(c)]))
             marks.push_back(GridMark::Back(GridRow, Integer(c), d.FlagColor[size_t(c)]));
     Mark(marks);
@@ -328,7 +325,7 @@ bool CheckControl()
             FlagOutOfLimitColors(True);
             if (d.ErrFormAnswer != vbYes) {
                 std::vector<GridMark> marks;
-                for (int c = 1; c <= Colours(); ++c)
+                for (int c = 1; c <= ColourCount(KOB1::CurMethod); ++c)
                     marks.push_back(GridMark::Back(GridRow, Integer(c), RefusedCellColor));
                 Mark(marks);
                 return true;  // refused, not failed
@@ -399,7 +396,7 @@ bool LoadHistory(const kobrix::History& h, QString& error)
     QStringList fileLines;
     if (!ReadTextLines(path, fileLines, error))
         return false;
-    const int colours = kobrix::Colours();
+    const int colours = kobrix::ColourCount(KOB1::CurMethod);
     std::vector<LoadedLine> lines;
     int groupNo = h.groupNo;
     QString previousDate;
