@@ -699,6 +699,19 @@ void KOB::SetMethodItemsEnabled(bool enabled)
 
 // ============================================================ menus
 
+QString KOB::ChooseExistingFile(const QString& dir, const QString& filter)
+{
+    const QString path = FILESEL::SelectFile(dir, filter, 1, cdlOFNFileMustExist);
+    if (path.isEmpty())
+        return QString();
+    KOB1::ChosenFileName = path.toLower();
+    if (!IsSet(FILESEL::FileExists(path))) {
+        Sys().MsgBox(QStringLiteral("File does not exist."), vbOKOnly | vbExclamation, QStringLiteral("KOBRIX ERROR"));
+        return QString();
+    }
+    return path;
+}
+
 void KOB::mnuNewItem_Click(int Index)
 {
     using namespace KOB1;
@@ -723,14 +736,9 @@ void KOB::mnuNewItem_Click(int Index)
 
     MethodChanged = False;
     ColorsBackupPending = True;
-    const QString path = FILESEL::SelectFile(Prefs.MethodsDir, QStringLiteral("MTH"), 1, cdlOFNFileMustExist);
+    const QString path = ChooseExistingFile(Prefs.MethodsDir, QStringLiteral("MTH"));
     if (path.isEmpty())
         return;
-    ChosenFileName = path.toLower();
-    if (!IsSet(FILESEL::FileExists(path))) {
-        Sys().MsgBox(QStringLiteral("File does not exist."), vbOKOnly | vbExclamation, QStringLiteral("KOBRIX ERROR"));
-        return;
-    }
     ReadMethodFile(path);
     if (IsSet(MethodReadError))
         return;

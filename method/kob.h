@@ -235,4 +235,8 @@ class KOB : public kobrix::Form {
     void ConnectAppend();
     void EndProgramSteps();
     void ShowColorsModal();
+    // The file chosen in the open dialog (must exist) from `dir` with `filter`;
+    // its lower-case path becomes ChosenFileName. "" when the dialog was
+    // cancelled, or after "File does not exist." when the file is gone.
+    QString ChooseExistingFile(const QString& dir, const QString& filter);
 };

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "core/filesel.h"
 #include "core/kob1.h"
 #include "core/platform.h"
 #include "method/kob.h"
@@ -34,15 +33,9 @@ void KOB::mnuDataItem_Click(int Index)
 Flag KOB::OpenDataFileForAppend()
 {
     using namespace KOB1;
-    const QString path =
-        FILESEL::SelectFile(Prefs.DataDir, QStringLiteral("FIX;*.SYN"), 1, cdlOFNFileMustExist);
+    const QString path = ChooseExistingFile(Prefs.DataDir, QStringLiteral("FIX;*.SYN"));
     if (path.isEmpty())
         return False;
-    ChosenFileName = path.toLower();
-    if (!IsSet(FILESEL::FileExists(path))) {
-        Sys().MsgBox(QStringLiteral("File does not exist."), vbOKOnly | vbExclamation, QStringLiteral("KOBRIX ERROR"));
-        return False;
-    }
     if (!ReadExistingDataFile(path))
         return False;
     SetMethodItemsEnabled(false);
