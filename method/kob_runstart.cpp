@@ -122,10 +122,7 @@ void KOB::Save_Click()
     MethodRecord& m = CurMethod;
 
     // 1. The method checks and the method's Save-As, when needed.
-    if (IsSet(NewMethodFlag) && !IsSet(MethodOpened)) {
-        if (!IsSet(ValidateAndSaveMethod()))
-            return;
-    } else if (IsSet(MethodHasChanged()) || IsSet(MethodChanged) || IsSet(MethodOpened)) {
+    if ((IsSet(NewMethodFlag) && !IsSet(MethodOpened)) || IsSet(MethodHasChanged()) || IsSet(MethodOpened)) {
         if (!IsSet(ValidateAndSaveMethod()))
             return;
     }
