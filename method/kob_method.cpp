@@ -225,7 +225,7 @@ void KOB::SetAutosamplerDefaults() { kobrix::SetAutosamplerDefaults(); }
 void KOB::LoadDefaultMethod()
 {
     if (kobrix::LoadDefaultMethod() == DefaultMethodSource::DefaultFile) {
-        MethodFile->setText(DefaultMethodPath());
+        MethodFile->setText(KOB1::CurMethod.MethodFileName);  // the path just read
         ShowMethodValues();
         // A method is being edited: "&Edit Method File" on a file its reader
         // refuses half-way would leave the method part old, part new behind
