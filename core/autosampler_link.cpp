@@ -149,6 +149,18 @@ bool Send(const QString& command, bool& sent)
     return StatusQuery(command);
 }
 
+// An arm command that moves the probe: answered, its depth is known again;
+// sent but not answered, whether it was carried out is not known.
+bool SendArmCommand(const QString& command, bool& sent)
+{
+    const bool done = Send(command, sent);
+    if (done)
+        ProbeDepthUnknown = false;
+    else if (sent)
+        ProbeDepthUnknown = true;
+    return done;
+}
+
 }  // namespace
 
 bool SendAutosamplerCommand(const QString& command)
@@ -168,13 +180,9 @@ QString MoveCommand(float x, float y)
 bool MoveArmTo(float x, float y)
 {
     bool sent = false;
-    const bool done = Send(MoveCommand(x, y), sent);
+    const bool done = SendArmCommand(MoveCommand(x, y), sent);
     if (sent)
         CurProbeHeight = 0;  // a move raises the probe
-    if (done)
-        ProbeDepthUnknown = false;
-    else if (sent)
-        ProbeDepthUnknown = true;  // whether it was carried out is not known
     return done;
 }
 
@@ -193,13 +201,9 @@ bool MoveToPosition(Integer position)
 {
     if (position == -1) {
         bool sent = false;
-        const bool done = Send(QStringLiteral("RESET"), sent);
+        const bool done = SendArmCommand(QStringLiteral("RESET"), sent);
         CurProbeHeight = 0;
         CurPosition = -1;
-        if (done)
-            ProbeDepthUnknown = false;
-        else if (sent)
-            ProbeDepthUnknown = true;
         return done;
     }
     if (position < 0 || position > MaxTrayPos)
