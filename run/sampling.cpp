@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <algorithm>
-#include <utility>
 
 #include "core/autosampler_link.h"
 #include "core/busy_pointer.h"
@@ -52,7 +51,6 @@ const QString kReadSample = QStringLiteral("&Read Sample");
 const QString kQuestion = QStringLiteral("KOBRIX QUESTION");
 const QString kQuery = QStringLiteral("KOBRIX QUERY");
 
-RunWindowLinks links{TrayRun, TrayKeyDown};
 // The run window whose views the validation and the work guard use.
 SAMPLING* current = nullptr;
 
@@ -94,16 +92,6 @@ bool IsControlOrBlank(const QString& type)
 }
 
 }  // namespace
-
-namespace kobrix {
-
-RunWindowLinks SetRunWindowLinks(RunWindowLinks l)
-{
-    std::swap(links, l);
-    return l;
-}
-
-}  // namespace kobrix
 
 // ============================================================ the plot box
 
@@ -475,8 +463,8 @@ void SAMPLING::Form_Unload(int& Cancel)
 
 void SAMPLING::Form_KeyDown(int& KeyCode, int Shift)
 {
-    if (!IsCuvette() && links.trayKeyDown)
-        links.trayKeyDown(*this, KeyCode, Shift);
+    if (!IsCuvette())
+        TrayKeyDown(*this, KeyCode, Shift);
 }
 
 // ============================================================ busy state
@@ -698,11 +686,8 @@ void SAMPLING::OK_Click(int Index)
                 ShowStatus(true, 1, QStringLiteral("[R]ead Sample or [Q]uit"));
             OK[1]->setText(kReadSample);
         }
-    } else if (links.runTray) {
-        links.runTray(*this);
     } else {
-        Sys().MsgBox(QStringLiteral("The autosampler tray run is not available in this version."), vbOKOnly,
-                     QStringLiteral("KOBRIX"));
+        TrayRun(*this);
     }
     OK_Frame->show();
     Focus(OK[1]);

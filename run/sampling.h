@@ -21,7 +21,6 @@
 // nothing else and the buttons that start device work are disabled.
 #include <QString>
 #include <array>
-#include <functional>
 #include <memory>
 
 #include "core/forms.h"
@@ -156,16 +155,3 @@ class SAMPLING : public kobrix::Form {
     QWidget* pendingFocus_ = nullptr;
     bool quitting_ = false;
 };
-
-namespace kobrix {
-
-// The autosampler tray run of "&Read Sample" and its keys (F5, F11), which
-// the tray run installs; without one "&Read Sample" in autosampler mode
-// tells the analyst that the tray run is not available.
-struct RunWindowLinks {
-    std::function<void(SAMPLING&)> runTray;
-    std::function<void(SAMPLING&, int& KeyCode, int Shift)> trayKeyDown;
-};
-RunWindowLinks SetRunWindowLinks(RunWindowLinks links);
-
-}  // namespace kobrix
