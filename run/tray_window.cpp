@@ -7,6 +7,7 @@
 
 #include "core/autosampler_link.h"
 #include "core/filesel.h"
+#include "core/forms.h"
 #include "core/kob1.h"
 #include "core/link_ports.h"
 #include "core/platform.h"
@@ -23,8 +24,6 @@ using namespace KOB1;
 
 namespace {
 
-constexpr int kF5 = 116;
-constexpr int kF11 = 122;
 const char* const kKeysCaption = "F5 - Abort      F11 - Pause";
 
 // The run's own event points, where the window's menus are served too.
@@ -353,13 +352,13 @@ void TrayRun(SAMPLING& w)
 void TrayKeyDown(SAMPLING& w, int& KeyCode, int Shift)
 {
     (void)Shift;
-    if (KeyCode == kF5) {
+    if (KeyCode == vbKeyF5) {
         if (!IsSet(PauseRequested)) {
             BreakRequested = True;
             PauseRequested = False;
             w.AbortMsg->setText(QStringLiteral("Aborting.  Please Wait."));
         }
-    } else if (KeyCode == kF11) {
+    } else if (KeyCode == vbKeyF11) {
         if (!IsSet(PauseRequested)) {
             BreakRequested = True;
             PauseRequested = True;
