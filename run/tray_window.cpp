@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "core/autosampler_link.h"
+#include "core/busy_pointer.h"
 #include "core/filesel.h"
 #include "core/forms.h"
 #include "core/kob1.h"
@@ -120,19 +121,17 @@ Outcome Tray::ProcessTube(const TrayStep& step)
     ResetPureNumber = n.ResetPureNumber;
     HoldSampleNumber = n.HoldSampleNumber;
 
-    Sys().SetBusy(true);
+    // One guard for the whole cycle: the pump commands inside hold their
+    // own, which then leave the pointer busy under it.
+    BusyPointer busy;
     Events();
     Status(QStringLiteral("Rinsing & Drying System"));
     const bool rinsed = RinseAndDry();
     Events();
-    if (!rinsed) {
-        Sys().SetBusy(false);
+    if (!rinsed)
         return Outcome::Failed;
-    }
-    if (CheckAbortOrPause()) {
-        Sys().SetBusy(false);
+    if (CheckAbortOrPause())
         return Outcome::Abort;
-    }
     bool ok = true;
     Status(QStringLiteral("Locating Sample"));
     ok = MoveToPosition(step.Tube);
@@ -154,15 +153,12 @@ Outcome Tray::ProcessTube(const TrayStep& step)
         ok = PumpMove(2, BackFlowSteps);
         Events();
     }
-    if (!ok) {
-        Sys().SetBusy(false);
+    if (!ok)
         return Outcome::Failed;
-    }
 
     const Outcome read = Read(step);
     if (read == Outcome::Done && step.Type == QLatin1String("Sample"))
         ScanSetupPending = False;
-    Sys().SetBusy(false);
     return read;
 }
 
