@@ -45,6 +45,8 @@ QString NextSampleType()
     return QStringLiteral("Sample");
 }
 
+QString RecordCode(const QString& type) { return type.left(1); }
+
 bool DatabasesComplete() { return ValidationDB.NumControls >= 3 && ValidationDB.NumBlanks >= 3; }
 
 QString WaitingPrompt() { return QStringLiteral("Waiting For New Cuvette.") + kCr + QStringLiteral("[R]ead Sample or [Q]uit."); }

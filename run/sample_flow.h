@@ -15,6 +15,10 @@ namespace kobrix {
 // "Pure" while pures are pending, else "Sample".
 QString NextSampleType();
 
+// The record code of a sample type: "S", "P", "C" or "B" for "Sample",
+// "Pure", "Control" or "Blank".
+QString RecordCode(const QString& type);
+
 // Both the control and the blank database hold at least 3 readings.
 bool DatabasesComplete();
 

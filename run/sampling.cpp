@@ -794,7 +794,7 @@ void SAMPLING::AnswerFixed(int Index)
             return;
         }
         Integer answer = vbYes;
-        if (!StoreFixedRecord(type, control ? QStringLiteral("C") : QStringLiteral("B"), answer)) {
+        if (!StoreFixedRecord(type, RecordCode(type), answer)) {
             NotStored();
             return;
         }
@@ -827,7 +827,7 @@ void SAMPLING::AnswerSynch(int Index)
         if (pending) {
             const bool control = IsSet(ControlScanPending);
             const QString type = control ? QStringLiteral("Control") : QStringLiteral("Blank");
-            const QString code = control ? QStringLiteral("C") : QStringLiteral("B");
+            const QString code = RecordCode(type);
             Integer answer = vbYes;
             if (!StoreFixedRecord(type, code, answer)) {
                 ControlScanPending = False;
@@ -875,7 +875,7 @@ void SAMPLING::AnswerSynch(int Index)
     case 4: {  // Control, Blank: no enabled test in this phase
         const bool control = Index == 3;
         const QString type = control ? QStringLiteral("Control") : QStringLiteral("Blank");
-        const QString code = control ? QStringLiteral("C") : QStringLiteral("B");
+        const QString code = RecordCode(type);
         canvas_->Clear();
         if (fixed) {
             Integer answer = vbYes;
@@ -907,16 +907,8 @@ bool SAMPLING::AcceptSample(bool Store)
 {
     using namespace KOB1;
     if (Store) {
-        QString type = QStringLiteral("Sample");
-        QString code = QStringLiteral("S");
-        if (IsSet(PuresPending)) {
-            type = QStringLiteral("Pure");
-            code = QStringLiteral("P");
-        }
-        if (IsSet(SolventBlankPending)) {
-            type = QStringLiteral("Blank");
-            code = QStringLiteral("B");
-        }
+        const QString type = NextSampleType();
+        const QString code = RecordCode(type);
         bool stored = true;
         if (IsSet(CurMethod.Fixed)) {
             Integer answer = vbYes;

@@ -15,6 +15,7 @@
 #include "core/tube_handling.h"
 #include "run/run_sequences.h"
 #include "run/run_work.h"
+#include "run/sample_flow.h"
 #include "run/sampling.h"
 #include "run/tray_run.h"
 #include "sampler/as_check.h"
@@ -164,13 +165,7 @@ Outcome Tray::ProcessTube(const TrayStep& step)
 
 Outcome Tray::Read(const TrayStep& step)
 {
-    QString code = QStringLiteral("S");
-    if (step.Type == QLatin1String("Pure"))
-        code = QStringLiteral("P");
-    else if (step.Type == QLatin1String("Control"))
-        code = QStringLiteral("C");
-    else if (step.Type == QLatin1String("Blank"))
-        code = QStringLiteral("B");
+    const QString code = RecordCode(step.Type);
     for (int r = 1; r <= CurMethod.Repetitions; ++r) {
         if (IsSet(CurMethod.Fixed) && !w_.Sequences().ReadFixedWavelengths(step.Type, r == CurMethod.Repetitions))
             return Outcome::NotStored;
