@@ -793,16 +793,8 @@ void SAMPLING::AnswerFixed(int Index)
             HoldSampleNumber = True;
             return;
         }
-        Integer answer = vbYes;
-        if (!StoreFixedRecord(type, RecordCode(type), answer)) {
-            NotStored();
+        if (!StoreFixedControlOrBlank(type))
             return;
-        }
-        if (control && answer == vbNo) {
-            HoldSampleNumber = True;
-            ReadSample(QStringLiteral("Sample"));
-            return;
-        }
         SetAcceptButtons(false, true, true, true, true);
         HoldSampleNumber = True;
         PromptNextCuvette();
@@ -877,18 +869,8 @@ void SAMPLING::AnswerSynch(int Index)
         const QString type = control ? QStringLiteral("Control") : QStringLiteral("Blank");
         const QString code = RecordCode(type);
         canvas_->Clear();
-        if (fixed) {
-            Integer answer = vbYes;
-            if (!StoreFixedRecord(type, code, answer)) {
-                NotStored();
-                return;
-            }
-            if (control && answer == vbNo) {
-                HoldSampleNumber = True;
-                ReadSample(QStringLiteral("Sample"));
-                return;
-            }
-        }
+        if (fixed && !StoreFixedControlOrBlank(type))
+            return;
         StoreSynchRecord(type, code);
         AcceptSample(false);
         if (PuresRead == CurMethod.NumPures) {
@@ -901,6 +883,23 @@ void SAMPLING::AnswerSynch(int Index)
     default:
         return;
     }
+}
+
+bool SAMPLING::StoreFixedControlOrBlank(const QString& type)
+{
+    using namespace KOB1;
+    Integer answer = vbYes;
+    if (!StoreFixedRecord(type, RecordCode(type), answer)) {
+        NotStored();
+        return false;
+    }
+    // A control the analyst does not keep is followed at once by a sample.
+    if (type == QLatin1String("Control") && answer == vbNo) {
+        HoldSampleNumber = True;
+        ReadSample(QStringLiteral("Sample"));
+        return false;
+    }
+    return true;
 }
 
 bool SAMPLING::AcceptSample(bool Store)

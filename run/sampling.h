@@ -141,6 +141,10 @@ class SAMPLING : public kobrix::Form {
     void EndOfPuresCheck();
     void AnswerFixed(int Index);
     void AnswerSynch(int Index);
+    // The fixed record of a control or blank answered outright; false when
+    // the flow ends there (not stored, or a control not kept, which reads
+    // the next sample).
+    bool StoreFixedControlOrBlank(const QString& type);
     // One scan; false when the port could not be opened for it: no answer
     // is asked for, the number is held and the run waits for "&Init".
     bool Scan(const QString& type);
