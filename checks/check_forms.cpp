@@ -8,12 +8,6 @@
 
 namespace kobrix {
 
-void PlaceTwips(QWidget* control, int left, int top, int width, int height)
-{
-    control->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width),
-                         TwipsToPixelsY(height));
-}
-
 void SizeNow(PictureBox* box)
 {
     QResizeEvent e(box->size(), QSize());

@@ -1010,6 +1010,10 @@ double DpiY()
 
 int TwipsToPixelsX(int twips) { return qRound(twips * DpiX() / 1440.0); }
 int TwipsToPixelsY(int twips) { return qRound(twips * DpiY() / 1440.0); }
+void PlaceTwips(QWidget* control, int left, int top, int width, int height)
+{
+    control->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width), TwipsToPixelsY(height));
+}
 int PixelsToTwipsX(int pixels) { return qRound(pixels * 1440.0 / DpiX()); }
 int PixelsToTwipsY(int pixels) { return qRound(pixels * 1440.0 / DpiY()); }
 

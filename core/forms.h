@@ -426,6 +426,8 @@ void WriteChecked(QCheckBox* box, bool checked);
 
 int TwipsToPixelsX(int twips);
 int TwipsToPixelsY(int twips);
+// Position and size of a control in its parent, in twips.
+void PlaceTwips(QWidget* control, int left, int top, int width, int height);
 int PixelsToTwipsX(int pixels);
 int PixelsToTwipsY(int pixels);
 

@@ -30,17 +30,12 @@ constexpr int kRowHeight = 300;
 constexpr int kButtonWidth = 1000, kButtonHeight = 375;
 constexpr int kPrevLeft = 2920, kNextLeft = 4020;
 
-void Place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width), TwipsToPixelsY(height));
-}
-
 QLabel* Heading(QWidget* parent, const char* name, const char* text, int left, int top, int width)
 {
     auto* label = new QLabel(QString::fromLatin1(text), parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    Place(label, left, top, width, 255);
+    PlaceTwips(label, left, top, width, 255);
     return label;
 }
 
@@ -83,7 +78,7 @@ COLORS::COLORS() : Form(Kind::Dialog)
     auto box = [this](const char* name, int row, int left, int width) {
         auto* b = new QLineEdit(this);
         b->setObjectName(QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(row));
-        Place(b, left, RowTopTwips(row), width, kRowHeight);
+        PlaceTwips(b, left, RowTopTwips(row), width, kRowHeight);
         b->setHidden(true);
         SelectAllOnFocus(b);
         return b;
@@ -92,7 +87,7 @@ COLORS::COLORS() : Form(Kind::Dialog)
         CLabel_grp[i] = new QLabel(QString::number(i), this);
         CLabel_grp[i]->setObjectName(QStringLiteral("CLabel_grp(%1)").arg(i));
         CLabel_grp[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Place(CLabel_grp[i], kLabelLeft, RowTopTwips(i), kLabelWidth, kRowHeight);
+        PlaceTwips(CLabel_grp[i], kLabelLeft, RowTopTwips(i), kLabelWidth, kRowHeight);
         ExWl_grp[i] = box("ExWl_grp", i, kExWlLeft, kExWlWidth);
         EmWl_grp[i] = box("EmWl_grp", i, kEmWlLeft, kEmWlWidth);
         ExSl_grp[i] = box("ExSl_grp", i, kExSlLeft, kExSlWidth);
@@ -108,7 +103,7 @@ COLORS::COLORS() : Form(Kind::Dialog)
         list->setCompleter(nullptr);
         list->setMaxVisibleItems(NumColorNames);
         const int row = i <= PageRows ? i : i - PageRows;
-        Place(list, kListLeft, RowTopTwips(row), kListWidth, kRowHeight);
+        PlaceTwips(list, kListLeft, RowTopTwips(row), kListWidth, kRowHeight);
         list->setHidden(i > PageRows);
         CList_grp[i] = list;
     }
@@ -117,7 +112,7 @@ COLORS::COLORS() : Form(Kind::Dialog)
         auto* b = new QPushButton(QString::fromLatin1(caption), this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
-        Place(b, left, ButtonTop, kButtonWidth, kButtonHeight);
+        PlaceTwips(b, left, ButtonTop, kButtonWidth, kButtonHeight);
         return b;
     };
     OK = button("OK", "&OK", OKLeft);

@@ -54,11 +54,6 @@ const QString kQuery = QStringLiteral("KOBRIX QUERY");
 // The run window whose views the validation and the work guard use.
 SAMPLING* current = nullptr;
 
-QRect Twips(int left, int top, int width, int height)
-{
-    return QRect(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width), TwipsToPixelsY(height));
-}
-
 Qt::Alignment ToQt(CellAlignment a)
 {
     switch (a) {
@@ -263,7 +258,7 @@ void SAMPLING::BuildControls()
     GrdData->SetCols(2);
     GrdData->SetFixedRows(2);
     GrdData->SetFixedCols(1);
-    GrdData->setGeometry(Twips(120, 135, 9280, 4635));
+    PlaceTwips(GrdData, 120, 135, 9280, 4635);
     {
         // Rows as high as a line of the grid's text, so that the seven rows
         // of a method with a scan fit under the plot.
@@ -277,62 +272,62 @@ void SAMPLING::BuildControls()
     SyncFrame = new QFrame(this);
     SyncFrame->setObjectName(QStringLiteral("SyncFrame"));
     SyncFrame->setFrameShape(QFrame::StyledPanel);
-    SyncFrame->setGeometry(Twips(120, 60, 9280, 4760));
+    PlaceTwips(SyncFrame, 120, 60, 9280, 4760);
     Spectra = new PictureBox(SyncFrame);
     Spectra->setObjectName(QStringLiteral("Spectra"));
     Spectra->SetBackColor(RGB(255, 255, 255));
     Spectra->SetDrawWidth(2);
-    Spectra->setGeometry(Twips(480, 195, 8625, 4065));
+    PlaceTwips(Spectra, 480, 195, 8625, 4065);
     YMax = new QLabel(QStringLiteral("1000"), SyncFrame);
-    YMax->setGeometry(Twips(30, 150, 450, 240));
+    PlaceTwips(YMax, 30, 150, 450, 240);
     YMin = new QLabel(QStringLiteral("0"), SyncFrame);
-    YMin->setGeometry(Twips(210, 4035, 270, 240));
+    PlaceTwips(YMin, 210, 4035, 270, 240);
     MinVal_Label = new QLabel(SyncFrame);
-    MinVal_Label->setGeometry(Twips(525, 4370, 900, 240));
+    PlaceTwips(MinVal_Label, 525, 4370, 900, 240);
     MaxVal_Label = new QLabel(SyncFrame);
-    MaxVal_Label->setGeometry(Twips(8600, 4370, 660, 240));
+    PlaceTwips(MaxVal_Label, 8600, 4370, 660, 240);
 
     Perc_Panel = new QProgressBar(this);
     Perc_Panel->setObjectName(QStringLiteral("Perc_Panel"));
     Perc_Panel->setRange(0, 100);
-    Perc_Panel->setGeometry(Twips(120, 4900, 6000, 270));
+    PlaceTwips(Perc_Panel, 120, 4900, 6000, 270);
     Perc_Panel->hide();
     AbortMsg = new QLabel(QStringLiteral("F5 - Abort     F11 - Pause"), this);
     AbortMsg->setObjectName(QStringLiteral("AbortMsg"));
-    AbortMsg->setGeometry(Twips(6300, 4900, 3100, 270));
+    PlaceTwips(AbortMsg, 6300, 4900, 3100, 270);
     AbortMsg->hide();
 
     Status = new PictureBox(this);
     Status->setObjectName(QStringLiteral("Status"));
     Status->SetBackColor(RGB(255, 255, 255));
-    Status->setGeometry(Twips(120, 5250, 6000, 1560));
+    PlaceTwips(Status, 120, 5250, 6000, 1560);
     TimeInfo = new PictureBox(this);
     TimeInfo->setObjectName(QStringLiteral("TimeInfo"));
     TimeInfo->SetBackColor(RGB(255, 255, 255));
-    TimeInfo->setGeometry(Twips(6300, 5250, 3100, 1560));
+    PlaceTwips(TimeInfo, 6300, 5250, 3100, 1560);
 
     Comment_Label = new QLabel(QStringLiteral("Comment"), this);
-    Comment_Label->setGeometry(Twips(120, 6990, 900, 300));
+    PlaceTwips(Comment_Label, 120, 6990, 900, 300);
     Comment_Box = new QLineEdit(this);
     Comment_Box->setObjectName(QStringLiteral("Comment_Box"));
-    Comment_Box->setGeometry(Twips(1020, 6930, 5100, 360));
+    PlaceTwips(Comment_Box, 1020, 6930, 5100, 360);
 
     OK_Frame = new QFrame(this);
     OK_Frame->setObjectName(QStringLiteral("OK_Frame"));
-    OK_Frame->setGeometry(Twips(6300, 6900, 3100, 500));
+    PlaceTwips(OK_Frame, 6300, 6900, 3100, 500);
     OK[1] = new QPushButton(kInit, OK_Frame);
-    OK[1]->setGeometry(Twips(0, 0, 1500, 450));
+    PlaceTwips(OK[1], 0, 0, 1500, 450);
     OK[2] = new QPushButton(QStringLiteral("&Quit"), OK_Frame);
-    OK[2]->setGeometry(Twips(1600, 0, 1500, 450));
+    PlaceTwips(OK[2], 1600, 0, 1500, 450);
 
     AR_Frame = new QFrame(this);
     AR_Frame->setObjectName(QStringLiteral("AR_Frame"));
-    AR_Frame->setGeometry(Twips(6300, 6900, 3100, 500));
+    PlaceTwips(AR_Frame, 6300, 6900, 3100, 500);
     const QString captions[5] = {QString(), QStringLiteral("&Accept"), QStringLiteral("&Reject"),
                                  QStringLiteral("&Control"), QStringLiteral("&Blank")};
     for (int i = 1; i <= 4; ++i) {
         QPushButton* b = new QPushButton(captions[i], AR_Frame);
-        b->setGeometry(Twips((i - 1) * 780, 0, 760, 450));
+        PlaceTwips(b, (i - 1) * 780, 0, 760, 450);
         AcceptReject[size_t(i)] = b;
         connect(b, &QPushButton::clicked, this, [this, i] { AcceptReject_Click(i); });
         OnKeyPress(b, [this, i](int& KeyAscii) { AcceptReject_KeyPress(i, KeyAscii); });
@@ -373,11 +368,11 @@ void SAMPLING::LayOutResultsArea()
     GrdData->hide();
     SyncFrame->hide();
     if (l.gridShown)
-        GrdData->setGeometry(Twips(l.grid.left, l.grid.top, l.grid.width, l.grid.height));
+        PlaceTwips(GrdData, l.grid.left, l.grid.top, l.grid.width, l.grid.height);
     if (l.syncFrameShown) {
         const int frameHeight = l.kind == RunMethodKind::SynchOnly ? 4760 : 2640;
-        SyncFrame->setGeometry(Twips(120, 60, 9280, frameHeight));
-        Spectra->setGeometry(Twips(480, l.spectraTop, l.spectraWidth, l.spectraHeight));
+        PlaceTwips(SyncFrame, 120, 60, 9280, frameHeight);
+        PlaceTwips(Spectra, 480, l.spectraTop, l.spectraWidth, l.spectraHeight);
         YMin->move(TwipsToPixelsX(l.yMinLeft), TwipsToPixelsY(l.yMinTop));
         MinVal_Label->move(TwipsToPixelsX(l.minValLeft), TwipsToPixelsY(l.minValTop));
         MaxVal_Label->move(TwipsToPixelsX(l.maxValLeft), TwipsToPixelsY(l.maxValTop));
@@ -398,10 +393,10 @@ void SAMPLING::Form_Load()
     // the status panel and the progress bar, and the abort label above it
     // follows.
     const int split = autosampler ? 4620 : 6120;
-    Perc_Panel->setGeometry(Twips(120, 4900, split - 120, 270));
-    Status->setGeometry(Twips(120, 5250, split - 120, 1560));
-    AbortMsg->setGeometry(Twips(split + 180, 4900, 9400 - split - 180, 270));
-    TimeInfo->setGeometry(Twips(split + 180, 5250, 9400 - split - 180, 1560));
+    PlaceTwips(Perc_Panel, 120, 4900, split - 120, 270);
+    PlaceTwips(Status, 120, 5250, split - 120, 1560);
+    PlaceTwips(AbortMsg, split + 180, 4900, 9400 - split - 180, 270);
+    PlaceTwips(TimeInfo, split + 180, 5250, 9400 - split - 180, 1560);
     TimeInfo->setVisible(autosampler);
     TubeRange->setVisible(autosampler);
 
