@@ -490,8 +490,7 @@ void KOB::ConnectHandlers()
     connect(UsePrn_Box, &QCheckBox::toggled, this, &KOB::UsePrn_Box_Click);
     connect(Colors_Button, &QPushButton::clicked, this, &KOB::Colors_Button_Click);
     connect(Cancel, &QPushButton::clicked, this, &KOB::Cancel_Click);
-    // "AS Setup" is connected here (to ASSetup_Click) once the autosampler
-    // dialog exists.
+    connect(ASSetup, &QPushButton::clicked, this, &KOB::ASSetup_Click);
     ConnectRunStart();
 }
 

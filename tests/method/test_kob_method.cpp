@@ -691,7 +691,8 @@ TEST_F(KobMethodTest, AutosamplerSetupOpensTheLinkOnceAndLoadsTheDefaultsForACuv
 
     KOB1::FileMethod.DeliveryMethod = 1;
     m.ASSettings.SampleVolume = 5;
-    kob.ASSetup_Click();
+    // The button itself, as the analyst presses it.
+    kob.ASSetup->click();
     EXPECT_TRUE(ASPorts().Comm1.PortOpen());
     EXPECT_TRUE(IsSet(KOB1::ASInitDone));
     EXPECT_TRUE(IsSet(KOB1::ASSetupOpened));
