@@ -24,6 +24,11 @@ namespace kobrix::test {
 // Instrument value of every reading: 12.3456 once divided by 1000.
 constexpr double kValue = 12345.6;
 
+// A whole run takes several seconds and many more on a busy machine: the run
+// tests' simulators keep their line far longer than the link tests' safety
+// hang-up, which is only there to end a broken test.
+constexpr double kRunSafety = 90;
+
 class SamplingTest : public KobTest {
   protected:
     void SetUp() override
@@ -84,7 +89,7 @@ class SamplingTest : public KobTest {
         QString caption;
         EXPECT_TRUE(CreateDataFiles(Data(QStringLiteral("run.fix")), caption));
         KOB1::CurMethod.DataBaseName = QStringLiteral("run");
-        dev = std::make_unique<sim::LS50Simulator>(model, TestOptions());
+        dev = std::make_unique<sim::LS50Simulator>(model, TestOptions(kScale, kRunSafety));
         dev->SetDefaultIntensity(kValue);
         EXPECT_TRUE(dev->LinkAs(folder.Path(), 1));
         EXPECT_TRUE(dev->Start());

@@ -51,9 +51,9 @@ class TrayTest : public SamplingTest {
     // the fixture), the arm connected as the run start connects it.
     SAMPLING& OpenTray()
     {
-        arm = std::make_unique<sim::AutosamplerSimulator>(TestOptions(kScale));
+        arm = std::make_unique<sim::AutosamplerSimulator>(TestOptions(kScale, kRunSafety));
         arm->SetSpeeds(3000, 1000, 0.01);
-        pump = std::make_unique<sim::DilutorSimulator>(TestOptions(kPumpScale));
+        pump = std::make_unique<sim::DilutorSimulator>(TestOptions(kPumpScale, kRunSafety));
         EXPECT_TRUE(arm->LinkAs(folder.Path(), 3));
         EXPECT_TRUE(arm->Start());
         EXPECT_TRUE(pump->LinkAs(folder.Path(), 2));
