@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QStringList>
@@ -68,6 +70,43 @@ bool ParseSettings(const QString& text, LineSettings& out)
     else
         return false;
     return true;
+}
+
+QString HungUpText() { return QStringLiteral("the line was lost (the device hung up)."); }
+
+// A port's lock file, as the serial library names it, may lie in any of the
+// usual lock folders.
+QStringList LockFilesFor(const QString& device)
+{
+    static const char* const kFolders[] = {"/var/lock", "/etc/locks",    "/var/spool/locks", "/var/spool/uucp",
+                                           "/tmp",      "/var/tmp",      "/var/lock/lockdev", "/run/lock"};
+    QString name = device;
+    if (name.startsWith(QLatin1String("/dev/")))
+        name = name.mid(5);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    QStringList files;
+    for (const char* folder : kFolders) {
+        const QString lock = QLatin1String(folder) + QStringLiteral("/LCK..") + name;
+        files << lock << lock + QStringLiteral(".rmlock");
+    }
+    return files;
+}
+
+// A program killed while it created a port's lock leaves the file empty, and
+// an empty lock names no process that could be found gone, so the port
+// stays refused for half a minute. No live holder leaves its lock empty for
+// a second; such a lock is removed. True if one was.
+bool RemoveEmptyLocks(const QString& device)
+{
+    bool removed = false;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const QString& file : LockFilesFor(device)) {
+        const QFileInfo info(file);
+        if (info.isFile() && !info.isSymLink() && info.size() == 0 &&
+            info.lastModified().toUTC().msecsTo(now) > 1000 && QFile::remove(file))
+            removed = true;
+    }
+    return removed;
 }
 
 bool Apply(QSerialPort& port, const LineSettings& s)
@@ -159,7 +198,10 @@ bool SerialControl::SetPortOpen(bool open)
     }
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(device_);
-    if (!port->open(QIODevice::ReadWrite)) {
+    bool opened = port->open(QIODevice::ReadWrite);
+    if (!opened && port->error() == QSerialPort::PermissionError && RemoveEmptyLocks(device_))
+        opened = port->open(QIODevice::ReadWrite);
+    if (!opened) {
         lastError_ = PortLabel() + QStringLiteral(": the port could not be opened (") +
                      port->errorString() + QStringLiteral(").");
         return false;
@@ -209,7 +251,7 @@ void SerialControl::Pull()
         if (got > 0)
             buffer_ += port_->readAll();
         if (got <= before && hungUp) {
-            MarkLost(QStringLiteral("the line was lost (the device hung up)."));
+            MarkLost(HungUpText());
             return;
         }
         if (got == 0)
@@ -228,10 +270,22 @@ void SerialControl::SetInBufferCount(int count)
     }
 }
 
+bool SerialControl::HungUp() const
+{
+    if (!port_)
+        return false;
+    pollfd pfd{int(port_->handle()), 0, 0};
+    return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & POLLHUP);
+}
+
 void SerialControl::Output(const QByteArray& bytes)
 {
     if (!PortOpen() || bytes.isEmpty())
         return;
+    // A write to a line whose far end has gone fails with a resource error
+    // and leaves its bytes queued; the error is what tells it, so an old one
+    // must not stand for this write.
+    port_->clearError();
     if (port_->write(bytes) != bytes.size()) {
         MarkLost(QStringLiteral("the line refused the characters (") + port_->errorString() +
                  QStringLiteral(")."));
@@ -242,8 +296,16 @@ void SerialControl::Output(const QByteArray& bytes)
     timer.start();
     const qint64 bound = kWriteGraceMs + bytes.size() * 1000 / 960;
     while (port_ && port_->bytesToWrite() > 0) {
+        const QSerialPort::SerialPortError error = port_->error();
+        if (error == QSerialPort::ResourceError || error == QSerialPort::WriteError) {
+            MarkLost(HungUp() ? HungUpText()
+                              : QStringLiteral("the line refused the characters (") + port_->errorString() +
+                                    QStringLiteral(")."));
+            return;
+        }
         if (timer.elapsed() > bound) {
-            MarkLost(QStringLiteral("the characters could not be sent."));
+            MarkLost(HungUp() ? HungUpText()
+                              : QStringLiteral("the characters could not be sent."));
             return;
         }
         port_->waitForBytesWritten(20);

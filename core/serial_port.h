@@ -84,6 +84,7 @@ class SerialControl {
   private:
     void Pull();  // moves what the system holds into the control's buffer
     void MarkLost(const QString& why);
+    bool HungUp() const;  // the far end has closed the line
 
     Integer commPort_ = 1;
     QString settings_ = QStringLiteral("9600,N,8,1");

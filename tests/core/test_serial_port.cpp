@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -261,6 +262,52 @@ TEST_F(SerialPortTest, AHungUpLineIsLostAndTheWaitEnds)
     EXPECT_EQ(sys.history[0].text, QStringLiteral("COM1 (") + line->Path() +
                                        QStringLiteral("): the line was lost (the device hung up)."));
     EXPECT_FALSE(WaitForAnyInput(port));  // closed now: no second box
+}
+
+// A write that meets a line already hung up names the hang-up at once
+// (the system refuses the bytes; they never drain).
+TEST_F(SerialPortTest, AWriteToAHungUpLineNamesTheHangUp)
+{
+    Open();
+    line->Hangup();
+    port.Output("IS15P150R\r");
+    EXPECT_FALSE(port.PortOpen());
+    EXPECT_EQ(port.LastError().toStdString(),
+              "COM1 (" + line->Path().toStdString() + "): the line was lost (the device hung up).");
+}
+
+// A program killed while it locked the port leaves an empty lock file. A
+// fresh one still refuses the port (it may be in the making); once it is
+// older than a second it no longer keeps the port from opening.
+TEST_F(SerialPortTest, AnEmptyLockLeftByAKilledProgramDoesNotHoldThePort)
+{
+    QString name = folder.Dir() + QStringLiteral("COM1");
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    QStringList made;
+    for (const char* dir : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp", "/var/tmp",
+                            "/var/lock/lockdev", "/run/lock"}) {
+        const QString lock = QLatin1String(dir) + QStringLiteral("/LCK..") + name;
+        QFile f(lock);
+        if (f.open(QIODevice::WriteOnly))
+            made << lock;
+    }
+    if (made.isEmpty())
+        GTEST_SKIP() << "no lock folder can be written here";
+    const auto stamp = [&made](int seconds) {
+        const timespec when[2] = {{time(nullptr) + seconds, 0}, {time(nullptr) + seconds, 0}};
+        for (const QString& lock : made)
+            utimensat(AT_FDCWD, QFile::encodeName(lock).constData(), when, 0);
+    };
+    stamp(10);
+    port.SetCommPort(1);
+    port.SetSettings(QStringLiteral("9600,N,8,1"));
+    EXPECT_FALSE(port.SetPortOpen(true));
+    EXPECT_TRUE(port.LastError().contains(QLatin1String("could not be opened"))) << port.LastError().toStdString();
+    stamp(-5);
+    EXPECT_TRUE(port.SetPortOpen(true)) << port.LastError().toStdString();
+    port.SetPortOpen(false);
+    for (const QString& lock : made)
+        QFile::remove(lock);
 }
 
 TEST_F(SerialPortTest, ReopeningAfterCloseStartsEmpty)
