@@ -213,11 +213,7 @@ bool JudgeAgainstHistory(const WaterCellRecord& w, WaterCellHistory& history)
         if (!CreateWaterCellHistory(path, w))
             return false;
     } else {
-        QByteArray add;
-        if (!bytes.endsWith('\n') && !bytes.endsWith('\r'))
-            add += "\r\n";  // the last line was not ended
-        add += LineBytes(WaterCellRecordLine(w, Sys().Now(), WaterRecordLayout::Creation));
-        if (!AppendToFileOrReport(path, add))
+        if (!AppendToFileOrReport(path, LineBytes(WaterCellRecordLine(w, Sys().Now(), WaterRecordLayout::Creation))))
             return false;
     }
     if (!ReadFileOrReport(path, bytes))
@@ -291,10 +287,7 @@ bool CreateWaterCellHistory(const QString& path, const WaterCellRecord& w)
 
 bool AppendWaterCellRecord(const QString& path, const WaterCellRecord& w)
 {
-    QByteArray add = LineBytes(WaterCellRecordLine(w, Sys().Now(), WaterRecordLayout::Exit));
-    if (EndsInsideALine(path))
-        add.prepend("\r\n");  // never joined to a line that was cut off
-    return AppendToFileOrReport(path, add);
+    return AppendToFileOrReport(path, LineBytes(WaterCellRecordLine(w, Sys().Now(), WaterRecordLayout::Exit)));
 }
 
 void LogAbortRecord()

@@ -53,8 +53,9 @@ bool EndsInsideALine(const QString& path)
     return file.getChar(&last) && last != '\r' && last != '\n';
 }
 
-bool AppendToFileOrReport(const QString& path, const QByteArray& bytes)
+bool AppendToFileOrReport(const QString& path, const QByteArray& lines)
 {
+    const QByteArray bytes = EndsInsideALine(path) ? QByteArrayLiteral("\r\n") + lines : lines;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return Report(path, file.errorString());

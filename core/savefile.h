@@ -21,8 +21,9 @@ bool WriteWholeFileOrReport(const QString& path, const QByteArray& bytes);
 // file cannot be read (the append that follows tells that).
 bool EndsInsideALine(const QString& path);
 
-// Appends `bytes` to the file at `path` (made when it is missing); a failure
-// is shown as WriteWholeFileOrReport shows it and false returned.
+// Appends the whole CR LF lines `bytes` to the file at `path` (made when it
+// is missing), after a CR LF of their own when the file ends inside a line;
+// a failure is shown as WriteWholeFileOrReport shows it and false returned.
 bool AppendToFileOrReport(const QString& path, const QByteArray& bytes);
 
 }  // namespace kobrix
