@@ -286,9 +286,11 @@ void SerialControl::Output(const QByteArray& bytes)
     // and leaves its bytes queued; the error is what tells it, so an old one
     // must not stand for this write.
     port_->clearError();
+    const auto refused = [this] {
+        return QStringLiteral("the line refused the characters (") + port_->errorString() + QStringLiteral(").");
+    };
     if (port_->write(bytes) != bytes.size()) {
-        MarkLost(QStringLiteral("the line refused the characters (") + port_->errorString() +
-                 QStringLiteral(")."));
+        MarkLost(refused());
         return;
     }
     port_->flush();  // straight to the system when it takes them at once
@@ -298,9 +300,7 @@ void SerialControl::Output(const QByteArray& bytes)
     while (port_ && port_->bytesToWrite() > 0) {
         const QSerialPort::SerialPortError error = port_->error();
         if (error == QSerialPort::ResourceError || error == QSerialPort::WriteError) {
-            MarkLost(HungUp() ? HungUpText()
-                              : QStringLiteral("the line refused the characters (") + port_->errorString() +
-                                    QStringLiteral(")."));
+            MarkLost(HungUp() ? HungUpText() : refused());
             return;
         }
         if (timer.elapsed() > bound) {
