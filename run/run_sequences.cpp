@@ -13,6 +13,7 @@
 #include "core/platform.h"
 #include "core/seqfile.h"
 #include "run/band_colors.h"
+#include "run/sample_flow.h"
 #include "run/spectrum_plot.h"
 
 namespace kobrix {
@@ -271,11 +272,9 @@ bool RunSequences::ReadFixedWavelengths(const QString& type, bool lastReplicate)
     const bool pures = IsSet(PuresPending);
     const bool building = IsSet(BuildingDBs);
     if (!Cuvette()) {
-        QString code = QStringLiteral("S");
-        if (type != QLatin1String("Sample")) {
-            code = type.left(1);
+        const QString code = RecordCode(type);
+        if (type != QLatin1String("Sample"))
             view_.LabelCurrentRow(code + PlainInt(CurrentSample));
-        }
         Integer answer = vbYes;
         // A control's answer is not used here; a record not written does
         // not count as read.
