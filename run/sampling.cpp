@@ -605,6 +605,8 @@ void SAMPLING::ReadSample(const QString& SampleType)
     ScanSetupPending = False;
 }
 
+void SAMPLING::AskForInit() { OK[1]->setText(kInit); }
+
 bool SAMPLING::Scan(const QString& type)
 {
     using namespace KOB1;
@@ -613,7 +615,7 @@ bool SAMPLING::Scan(const QString& type)
     HoldSampleNumber = True;
     AR_Frame->hide();
     ShowCommentBox(false);
-    OK[1]->setText(kInit);
+    AskForInit();
     OK_Frame->show();
     Focus(OK[1]);
     return false;

@@ -95,6 +95,9 @@ class SAMPLING : public kobrix::Form {
     bool StoreSynchRecord(const QString& Type, const QString& Code);
 
     void ShowStatus(bool Clear, kobrix::Integer Line, const QString& Text);
+    // The instrument is to be set up again before the next reading: the run
+    // button becomes "&Init".
+    void AskForInit();
     void ClearStatus();
     void ShowTimeInfo(bool Clear, kobrix::Integer Line, const QString& Text);
     void ClearTimeInfo();

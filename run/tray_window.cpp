@@ -46,9 +46,6 @@ class Tray {
   public:
     explicit Tray(SAMPLING& w) : w_(w) {}
     void Run();
-    // The fluorimeter's port could not be opened again for a scan: the
-    // instrument is to be set up again before the next run.
-    bool NeedsInit() const { return needsInit_; }
 
   private:
     bool CheckAbortOrPause();
@@ -66,7 +63,6 @@ class Tray {
     double start_ = 0;  // monotonic seconds
     Long done_ = 0;
     Long total_ = 0;
-    bool needsInit_ = false;
 };
 
 bool Tray::CheckAbortOrPause()
@@ -171,7 +167,7 @@ Outcome Tray::Read(const TrayStep& step)
             return Outcome::NotStored;
         if (IsSet(CurMethod.Synch)) {
             if (!w_.Sequences().RunSynchScan(step.Type)) {
-                needsInit_ = true;
+                w_.AskForInit();  // the fluorimeter's port could not be opened again
                 return Outcome::NotStored;
             }
             if (!w_.StoreSynchRecord(step.Type, code))
@@ -334,10 +330,7 @@ void TrayRun(SAMPLING& w)
         return;
     }
     ComputeStepCounts(CurMethod.ASSettings);
-    Tray tray(w);
-    tray.Run();
-    if (tray.NeedsInit())
-        w.OK[1]->setText(QStringLiteral("&Init"));
+    Tray(w).Run();
 }
 
 void TrayKeyDown(SAMPLING& w, int& KeyCode, int Shift)
