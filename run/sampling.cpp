@@ -287,24 +287,22 @@ void SAMPLING::BuildControls()
     MaxVal_Label = new QLabel(SyncFrame);
     PlaceTwips(MaxVal_Label, 8600, 4370, 660, 240);
 
+    // The progress bar, the abort label and the two panels are placed at
+    // each load, by the run's mode.
     Perc_Panel = new QProgressBar(this);
     Perc_Panel->setObjectName(QStringLiteral("Perc_Panel"));
     Perc_Panel->setRange(0, 100);
-    PlaceTwips(Perc_Panel, 120, 4900, 6000, 270);
     Perc_Panel->hide();
     AbortMsg = new QLabel(QStringLiteral("F5 - Abort     F11 - Pause"), this);
     AbortMsg->setObjectName(QStringLiteral("AbortMsg"));
-    PlaceTwips(AbortMsg, 6300, 4900, 3100, 270);
     AbortMsg->hide();
 
     Status = new PictureBox(this);
     Status->setObjectName(QStringLiteral("Status"));
     Status->SetBackColor(RGB(255, 255, 255));
-    PlaceTwips(Status, 120, 5250, 6000, 1560);
     TimeInfo = new PictureBox(this);
     TimeInfo->setObjectName(QStringLiteral("TimeInfo"));
     TimeInfo->SetBackColor(RGB(255, 255, 255));
-    PlaceTwips(TimeInfo, 6300, 5250, 3100, 1560);
 
     Comment_Label = new QLabel(QStringLiteral("Comment"), this);
     PlaceTwips(Comment_Label, 120, 6990, 900, 300);
