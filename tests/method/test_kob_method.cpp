@@ -14,6 +14,7 @@
 #include "core/numtext.h"
 #include "method/method_checks.h"
 #include "method/method_file.h"
+#include "entered_method.h"
 #include "passing_method.h"
 #include "method/run_start.h"
 #include "sampler/asdilutor.h"
@@ -782,13 +783,8 @@ TEST_F(KobMethodTest, TheRunStartChecksTheAutosamplerSettingsOnTheDialog)
 // autosampler delivery, two colours confirmed in the colour table.
 void SetPassingMethod(KOB& kob)
 {
-    MethodRecord& m = KOB1::CurMethod;
-    FillPassingMethod(m);
-    KOB1::CurrentSample = 1;
-    KOB1::ColorsBackup = m.Colors;
-    kob.ShowMethodValues();
-    kob.SetColorsTag(QStringLiteral("Set"));
-    KOB1::FileMethod.NumColors = 2;
+    FillPassingMethod(KOB1::CurMethod);
+    ShowEnteredMethod(kob);
     KOB1::NewMethodFlag = False;
     ASSERT_TRUE(KOB1::ValidateColorTable());  // MinExWl 350, MaxEmWl 600
 }
