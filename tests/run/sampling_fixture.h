@@ -101,10 +101,15 @@ class SamplingTest : public KobTest {
 
     static SAMPLING& S() { return Forms::Get<SAMPLING>(); }
     QString Data(const QString& name) const { return Path(QStringLiteral("DATA/") + name); }
+    // A run file whole: run.FIX, run.CTL ...
+    QByteArray File(const char* extension) const
+    {
+        return ReadBytes(Data(QStringLiteral("run.") + QLatin1String(extension)));
+    }
     // The records of a run file after its header lines.
     QByteArray Records(const char* extension, int headerLines) const
     {
-        const QByteArray all = ReadBytes(Data(QStringLiteral("run.") + QLatin1String(extension)));
+        const QByteArray all = File(extension);
         int at = 0;
         for (int i = 0; i < headerLines && at >= 0; ++i) {
             at = int(all.indexOf('\r', at));

@@ -79,10 +79,6 @@ class FaultRunBase : public SamplingTest {
         }
         sys.VerifyDone();
     }
-    QByteArray File(const char* extension) const
-    {
-        return ReadBytes(Data(QStringLiteral("run.") + QLatin1String(extension)));
-    }
 };
 
 class FaultRunTest : public FaultRunBase, public ::testing::WithParamInterface<FaultRun> {};

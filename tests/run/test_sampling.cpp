@@ -372,7 +372,7 @@ TEST_F(SamplingTest, AWholeCuvetteRunWritesItsFilesAndShowsTheTrend)
         SCOPED_TRACE(ext);
         QByteArray expected = ReadBytes(QStringLiteral(KOBRIX_FIXTURES "/run/sampling/cuvette.") + QLatin1String(ext));
         expected.replace("@BASE@", base);
-        EXPECT_EQ(ReadBytes(Data(QStringLiteral("run.") + QLatin1String(ext))), expected);
+        EXPECT_EQ(File(ext), expected);
     }
 }
 

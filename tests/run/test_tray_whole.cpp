@@ -97,7 +97,7 @@ TEST_F(TrayTest, AWholeTrayRunBuildsTheDatabasesReadsThePuresAndAsksAboutTheAlar
         SCOPED_TRACE(ext);
         QByteArray expected = Fixture(QStringLiteral("run/tray/tray.") + QLatin1String(ext));
         expected.replace("@BASE@", base);
-        EXPECT_EQ(ReadBytes(Data(QStringLiteral("run.") + QLatin1String(ext))), expected);
+        EXPECT_EQ(File(ext), expected);
     }
 
     // The grid: controls and blanks under the number of the sample before
