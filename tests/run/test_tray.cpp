@@ -107,15 +107,14 @@ TEST_F(TrayTest, PauseWaitsForTheSecondF11)
     // The second F11 comes once the pause shows (events are served only
     // there and at the run's other points).
     int pausedSeen = 0;
-    std::function<void()> watch = [&] {
+    AtEvents second([&] {
         if (s.AbortMsg->text() == QLatin1String("Paused.  Press F11 to Restart")) {
             ++pausedSeen;
             TrayKey(122);
-        } else if (KOB1::PauseRequested) {
-            QTimer::singleShot(0, &s, watch);
+            return true;
         }
-    };
-    QTimer::singleShot(0, &s, watch);
+        return !KOB1::PauseRequested;
+    });
     Read();
     sys.VerifyDone();
     EXPECT_EQ(pausedSeen, 1);
@@ -175,24 +174,6 @@ TEST_F(TrayTest, NoStartWithTheDilutorClosed)
 }
 
 // ============================================================ keys and check points
-
-// Runs `step` at every point where the tray run lets the window's events
-// run (a timer of no delay), until it returns true.
-class AtEvents {
-  public:
-    explicit AtEvents(std::function<bool()> step) : step_(std::move(step))
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (step_())
-                timer_.stop();
-        });
-        timer_.start(0);
-    }
-
-  private:
-    std::function<bool()> step_;
-    QTimer timer_;
-};
 
 // A key as the analyst presses it: to the control that has the focus, or to
 // the window when none has it; the run window's key preview sees it first.
@@ -478,12 +459,7 @@ TEST_P(SilentDilutorTest, InTheFourthTubeStopsTheRunAfterThreeStored)
     const SilentDilutorCase c = GetParam();
     SetTray(8, 0);  // C, S5, S6, S7, S8, closing C
     SAMPLING& s = OpenTray();
-    AtEvents silence([&] {
-        if (KOB1::CurrentTube != 8 || s.StatusLines().value(0) != QLatin1String(c.status))
-            return false;
-        pump->Inject(sim::DilutorFault::Silent().Times(-1));
-        return true;
-    });
+    When(8, QLatin1String(c.status), [this] { pump->Inject(sim::DilutorFault::Silent().Times(-1)); });
     LinkTiming().pumpReplyMs = 500;
     LinkTiming().pumpReadyMs = 1000;
     sys.ExpectAnyMsgBox(QStringLiteral("KOBRIX COMMUNICATION ERROR"), vbOK);
@@ -522,12 +498,7 @@ class TrayScanTest : public TrayTest {
 TEST_F(TrayScanTest, AScanWhoseStreamFallsSilentIsTakenAgainAndStoredOnce)
 {
     SAMPLING& s = OpenScanTray();
-    AtEvents cut([&] {
-        if (KOB1::CurrentTube != 6)
-            return false;
-        dev->Inject(sim::LS50Fault::StreamCutAfter(3).For("$SC"));
-        return true;
-    });
+    When(6, QString(), [this] { dev->Inject(sim::LS50Fault::StreamCutAfter(3).For("$SC")); });
     Read();
     sys.VerifyDone();
     EXPECT_EQ(s.StatusLines().value(0), QStringLiteral("Run completed."));
@@ -556,12 +527,9 @@ TEST_F(TrayScanTest, AScanRecordThatCannotBeWrittenStopsTheRun)
 TEST_F(TrayScanTest, AScanWhosePortCannotBeOpenedAgainStopsTheRunForInit)
 {
     SAMPLING& s = OpenScanTray();
-    AtEvents unplug([&] {
-        if (KOB1::CurrentTube != 6)
-            return false;
+    When(6, QString(), [this] {
         EXPECT_TRUE(QFile::remove(folder.File(QStringLiteral("COM1"))));
         EXPECT_TRUE(QFile::link(QStringLiteral("/nonexistent/tty"), folder.File(QStringLiteral("COM1"))));
-        return true;
     });
     StatusTrail trail(s);
     sys.ExpectAnyMsgBox(QStringLiteral("KOBRIX COMMUNICATION ERROR"), vbOK);

@@ -120,9 +120,9 @@ TEST_F(TrayTest, TubeRangeDuringTheRunIsTakenButTheRunningLoopKeepsItsTubes)
         bool served = false;
     };
     auto seen = std::make_shared<Seen>();
-    std::function<void()> watch = [&s, seen, &watch] {
+    AtEvents watch([&s, seen] {
         if (!RunWork::Busy())
-            return;  // the run is over
+            return true;  // the run is over
         if (!RunWork::AtEventPoint() && !seen->insideReading && KOB1::CurrentTube == 5) {
             seen->insideReading = true;
             s.TubeRange->trigger();
@@ -130,10 +130,8 @@ TEST_F(TrayTest, TubeRangeDuringTheRunIsTakenButTheRunningLoopKeepsItsTubes)
             seen->served = true;
             s.TubeRange->trigger();
         }
-        if (!seen->insideReading || !seen->served)
-            QTimer::singleShot(0, &s, watch);
-    };
-    QTimer::singleShot(0, &s, watch);
+        return seen->insideReading && seen->served;
+    });
     sys.ExpectInputBox(kRangeTitle, kStartPrompt, QStringLiteral("20"));
     sys.ExpectInputBox(kRangeTitle, kEndPrompt, QStringLiteral("30"));
     Read();
@@ -164,9 +162,9 @@ TEST_F(TrayTest, AutoHeightWorksAtTheRunsEventPointsButNotInsideAReading)
         QString insideBefore, insideAfter, atPoint;
     };
     auto seen = std::make_shared<Seen>();
-    std::function<void()> watch = [&s, seen, &watch] {
+    AtEvents watch([&s, seen] {
         if (!RunWork::Busy())
-            return;
+            return true;
         if (KOB1::CurrentTube == 5 && !RunWork::AtEventPoint() && seen->insideBefore.isEmpty()) {
             seen->insideBefore = s.YMax->text();
             s.AutoHeight->trigger();
@@ -175,10 +173,8 @@ TEST_F(TrayTest, AutoHeightWorksAtTheRunsEventPointsButNotInsideAReading)
             s.AutoHeight->trigger();
             seen->atPoint = s.YMax->text();
         }
-        if (seen->insideBefore.isEmpty() || seen->atPoint.isEmpty())
-            QTimer::singleShot(0, &s, watch);
-    };
-    QTimer::singleShot(0, &s, watch);
+        return !seen->insideBefore.isEmpty() && !seen->atPoint.isEmpty();
+    });
     Read();
     sys.VerifyDone();
     EXPECT_EQ(s.StatusLines().value(0), QStringLiteral("Run completed."));

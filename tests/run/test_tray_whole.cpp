@@ -65,14 +65,14 @@ TEST_F(TrayTest, AWholeTrayRunBuildsTheDatabasesReadsThePuresAndAsksAboutTheAlar
         if (!text.isEmpty() && (seen.isEmpty() || seen.constLast() != text))
             seen << text;
     };
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        note(panels, s.TimeInfoLines().join(QLatin1Char('|')));
-        note(statuses, s.StatusLines().value(0));
-    });
-    watch.start(0);
-    Read();
-    watch.stop();
+    {
+        AtEvents watch([&] {
+            note(panels, s.TimeInfoLines().join(QLatin1Char('|')));
+            note(statuses, s.StatusLines().value(0));
+            return false;
+        });
+        Read();
+    }  // the watch ends with the run
     sys.VerifyDone();
     EXPECT_EQ(modals, QStringList{QStringLiteral("ERRFORM")});
     EXPECT_EQ(s.StatusLines(), QStringList{QStringLiteral("Run completed.")});

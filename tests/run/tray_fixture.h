@@ -2,6 +2,8 @@
 // A tray run through the real run window and serial code: the fluorimeter,
 // arm and dilutor simulators in scaled time, a fixed-reading tray method.
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,12 +19,31 @@
 
 namespace kobrix::test {
 
+// Runs `step` at every point where the tray run lets the window's events
+// run (a timer of no delay), until it returns true.
+class AtEvents {
+  public:
+    explicit AtEvents(std::function<bool()> step) : step_(std::move(step))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (step_())
+                timer_.stop();
+        });
+        timer_.start(0);
+    }
+
+  private:
+    std::function<bool()> step_;
+    QTimer timer_;
+};
+
 class TrayTest : public SamplingTest {
   protected:
     static constexpr double kPumpScale = 0.004;
 
     void TearDown() override
     {
+        whens_.clear();  // none outlives the test's windows
         SamplingTest::TearDown();
         arm.reset();
         pump.reset();
@@ -95,24 +116,23 @@ class TrayTest : public SamplingTest {
         return out;
     }
 
-    // Runs `fn` at the first point where the run serves events with tube
-    // `tube` under way and, unless `during` is empty, that status shown.
+    // Runs `fn` once, at the first point where the run serves events with
+    // tube `tube` under way and, unless `during` is empty, that status shown.
     void When(int tube, const QString& during, std::function<void()> fn)
     {
-        watch_ = [this, tube, during, fn] {
-            if (KOB1::CurrentTube == tube && (during.isEmpty() || S().StatusLines().value(0) == during))
-                fn();
-            else
-                QTimer::singleShot(0, &S(), watch_);
-        };
-        QTimer::singleShot(0, &S(), watch_);
+        whens_.push_back(std::make_unique<AtEvents>([tube, during, fn] {
+            if (KOB1::CurrentTube != tube || (!during.isEmpty() && S().StatusLines().value(0) != during))
+                return false;
+            fn();
+            return true;
+        }));
     }
 
     std::unique_ptr<sim::AutosamplerSimulator> arm;
     std::unique_ptr<sim::DilutorSimulator> pump;
 
   private:
-    std::function<void()> watch_;
+    std::vector<std::unique_ptr<AtEvents>> whens_;
 };
 
 // The arm's commands of one tube cycle at tray x `x` (the geometry of the
