@@ -224,22 +224,19 @@ bool SendPumpCommand(Integer device, const QString& command)
     port.SetInputLen(1);
     const QByteArray query = PumpQuery(device);
     const LinkTimeouts& timing = LinkTiming();
-    Reply said = Reply::Busy;
-    while (said == Reply::Busy) {
+    Reply said;
+    do {
         port.Output(query);
         ++owed;
         QElapsedTimer asked;
         asked.start();
         const qint64 limit = std::min<qint64>(timing.pumpReplyMs, timing.pumpReadyMs - since.elapsed());
         said = AwaitReplies(port, replies, owed, asked, limit);
-        if (said == Reply::Busy && since.elapsed() >= timing.pumpReadyMs) {
-            ReportFault(about + QStringLiteral(" did not report ready after ") + what + QLatin1Char('.'));
-            return false;
-        }
-    }
+    } while (said == Reply::Busy && since.elapsed() < timing.pumpReadyMs);
     switch (said) {
     case Reply::Lost:
         return false;
+    case Reply::Busy:  // only left busy once the ready time is used up
     case Reply::Silent:
         if (since.elapsed() >= timing.pumpReadyMs)
             ReportFault(about + QStringLiteral(" did not report ready after ") + what + QLatin1Char('.'));
