@@ -253,16 +253,13 @@ bool SetProbeHeight(Integer height)
     bool done = true;
     bool sent = false;
     if (height > from)
-        done = Send(QStringLiteral("SET DOWN=") + PlainInt(height - from), sent);
+        done = SendArmCommand(QStringLiteral("SET DOWN=") + PlainInt(height - from), sent);
     else if (height < from)
-        done = Send(QStringLiteral("SET UP=") + PlainInt(from - height), sent);
-    if (done) {
+        done = SendArmCommand(QStringLiteral("SET UP=") + PlainInt(from - height), sent);
+    if (done)
         CurProbeHeight = height;
-    } else {
+    else
         CurPosition = -1;  // the next move, which raises the probe, puts the arm state right
-        if (sent)
-            ProbeDepthUnknown = true;
-    }
     return done;
 }
 
