@@ -41,9 +41,6 @@ QLabel* Heading(QWidget* parent, const char* name, const char* text, int left, i
 
 int RowTopTwips(int row) { return COLORS::RowTop + COLORS::RowPitch * (row - 1); }
 
-// The colour count as far as the table reaches (0..30).
-int TableColors() { return std::clamp<int>(KOB1::CurMethod.NumColors, 0, MaxColors); }
-
 // The page offset as the dialog may use it: 0 or 15.
 int Offset()
 {
@@ -218,7 +215,7 @@ void COLORS::ShowRow(int row, bool visible)
     CList_grp[size_t(row)]->setVisible(visible);
 }
 
-int COLORS::RowsOnPage() const { return std::clamp(TableColors() - Offset(), 0, int(PageRows)); }
+int COLORS::RowsOnPage() const { return std::clamp(ColourCount(KOB1::CurMethod) - Offset(), 0, int(PageRows)); }
 
 void COLORS::StorePageChoices(int noChoice)
 {
@@ -320,7 +317,7 @@ void COLORS::ShowPage()
 {
     using namespace KOB1;
     const int offset = Offset();
-    const int m = TableColors();
+    const int m = ColourCount(KOB1::CurMethod);
     const int n = RowsOnPage();
     for (int row = 1; row <= PageRows; ++row)
         ShowRow(row, row <= n);
@@ -393,7 +390,7 @@ void COLORS::AutoAssignColor(int c)
 
 void COLORS::Next15_Click()
 {
-    const int m = TableColors();
+    const int m = ColourCount(KOB1::CurMethod);
     if (Offset() != 0 || m <= PageRows)
         return;
     // Page 1 is always full here: a list without a choice stores -1.
@@ -430,7 +427,7 @@ void COLORS::OK_Click()
         return;
     }
     // 3. Colours named twice.
-    const int m = TableColors();
+    const int m = ColourCount(KOB1::CurMethod);
     if (m > 1) {
         for (const auto& [i, j] : SameColorPairs(CurMethod.Colors, m)) {
             (void)j;

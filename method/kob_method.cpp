@@ -347,7 +347,7 @@ Flag KOB::MethodHasChanged()
     differ(c.PMTVoltage != f.PMTVoltage);
     differ(c.FilterSetting != f.FilterSetting);
     // The colours of the method as it was opened (never beyond the table).
-    const int colours = std::min<int>(f.NumColors, MaxColors);
+    const int colours = ColourCount(f);
     for (int i = 1; i <= colours; ++i) {
         differ(c.Colors.ExWl[i] != f.Colors.ExWl[i]);
         differ(c.Colors.EmWl[i] != f.Colors.EmWl[i]);
