@@ -301,9 +301,9 @@ void ASDILUTOR::BuildPositioning()
     TrayPix = Shape("TrayPix", pad, QFrame::Box);
     TrayPix->setFixedSize(TwipsToPixelsX(1400), TwipsToPixelsY(900));
     Armature = Shape("Armature", TrayPix, QFrame::Box);
-    Armature->setGeometry(TwipsToPixelsX(150), TwipsToPixelsY(100), TwipsToPixelsX(120), TwipsToPixelsY(700));
+    PlaceTwips(Armature, 150, 100, 120, 700);
     TrayLine = Shape("TrayLine", TrayPix, QFrame::HLine);
-    TrayLine->setGeometry(TwipsToPixelsX(60), TwipsToPixelsY(440), TwipsToPixelsX(1280), TwipsToPixelsY(40));
+    PlaceTwips(TrayLine, 60, 440, 1280, 40);
     UpArrow = Arrow("UpArrow", 0, -1, pad);
     DownArrow = Arrow("DownArrow", 0, 1, pad);
     LeftArrow = Arrow("LeftArrow", -1, 0, pad);
