@@ -1014,6 +1014,12 @@ void PlaceTwips(QWidget* control, int left, int top, int width, int height)
 {
     control->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width), TwipsToPixelsY(height));
 }
+void KeepPlaceWhenHidden(QWidget* control)
+{
+    QSizePolicy p = control->sizePolicy();
+    p.setRetainSizeWhenHidden(true);
+    control->setSizePolicy(p);
+}
 int PixelsToTwipsX(int pixels) { return qRound(pixels * 1440.0 / DpiX()); }
 int PixelsToTwipsY(int pixels) { return qRound(pixels * 1440.0 / DpiY()); }
 

@@ -153,7 +153,8 @@
 //   pixel at 96 DPI): TwipsToPixelsX/Y, PixelsToTwipsX/Y. SetSizeTwips(w, h)
 //   sets the window's client area; MoveTwips(left, top) places the window on
 //   the screen (dialogs) or in MAIN's client area (MDI children). Layouts may
-//   serve the controls. CentreOnScreen() centres the window on the screen in
+//   serve the controls; KeepPlaceWhenHidden(control) keeps a hidden control's
+//   room in its layout. CentreOnScreen() centres the window on the screen in
 //   one move (call it from Form_Load of the dialogs that centre themselves;
 //   a window with a layout and no size of its own takes its natural size).
 //   The screen size comes from Sys().ScreenWidthTwips()/ScreenHeightTwips().
@@ -428,6 +429,8 @@ int TwipsToPixelsX(int twips);
 int TwipsToPixelsY(int twips);
 // Position and size of a control in its parent, in twips.
 void PlaceTwips(QWidget* control, int left, int top, int width, int height);
+// A hidden control keeps its place, so the others in its layout do not move.
+void KeepPlaceWhenHidden(QWidget* control);
 int PixelsToTwipsX(int pixels);
 int PixelsToTwipsY(int pixels);
 

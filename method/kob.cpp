@@ -148,13 +148,9 @@ KOB::KOB() : Form(Kind::MdiChild)
 void KOB::BuildFiles()
 {
     CurFiles = Group("CurFiles", "CURRENT FILES", this);
-    {
-        // The method groups keep their places while the frame is hidden
-        // (the about box and the checks hide it over the method screen).
-        QSizePolicy policy = CurFiles->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        CurFiles->setSizePolicy(policy);
-    }
+    // The method groups keep their places while the frame is hidden
+    // (the about box and the checks hide it over the method screen).
+    KeepPlaceWhenHidden(CurFiles);
     auto* g = new QGridLayout(CurFiles);
     MethodFile_Label = Caption("Analysis Parameter File:", CurFiles);
     MethodFile = new FileCaption(CurFiles);

@@ -34,15 +34,6 @@ QPushButton* Button(const char* name, const char* caption, QWidget* parent)
     return b;
 }
 
-// A control's place is kept while it is hidden, so nothing moves when the
-// options are filled or the details are shown.
-void KeepPlace(QWidget* w)
-{
-    QSizePolicy p = w->sizePolicy();
-    p.setRetainSizeWhenHidden(true);
-    w->setSizePolicy(p);
-}
-
 }  // namespace
 
 ERRFORM::ERRFORM() : Form(Kind::Dialog)
@@ -79,7 +70,8 @@ ERRFORM::ERRFORM() : Form(Kind::Dialog)
     ColorInfo->setObjectName(QStringLiteral("ColorInfo"));
     ColorInfo->setFrameShape(QFrame::StyledPanel);
     ColorInfo->setAutoFillBackground(true);
-    KeepPlace(ColorInfo);
+    // Nothing moves when the options are filled or the details are shown.
+    KeepPlaceWhenHidden(ColorInfo);
     ColorOutOfRange = new OptionGroup(this);
     ColorOutOfRange->setObjectName(QStringLiteral("ColorOutOfRange"));
     {
@@ -89,7 +81,7 @@ ERRFORM::ERRFORM() : Form(Kind::Dialog)
         for (int i = 1; i <= MaxColors; ++i) {
             auto* b = new QRadioButton(QStringLiteral("000.0/000.0"), ColorInfo);
             b->setObjectName(QStringLiteral("ColorOutOfRange_%1").arg(i));
-            KeepPlace(b);
+            KeepPlaceWhenHidden(b);
             ColorOutOfRange->Add(i, b);
             options->addWidget(b, (i - 1) % 10, (i - 1) / 10);
         }

@@ -98,11 +98,7 @@ TREND::TREND() : Form(Kind::Dialog)
     CurValue = new QLabel(this);
     CurValue->setObjectName(QStringLiteral("CurValue"));
     CurValue->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
-    {
-        QSizePolicy p = CurValue->sizePolicy();
-        p.setRetainSizeWhenHidden(true);
-        CurValue->setSizePolicy(p);
-    }
+    KeepPlaceWhenHidden(CurValue);
     CurValue->hide();
     OK = new QPushButton(QStringLiteral("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));

@@ -41,14 +41,6 @@ QLineEdit* NumberBox(const char* name, QWidget* parent)
 
 QLabel* Caption(const char* text, QWidget* parent) { return new QLabel(QString::fromLatin1(text), parent); }
 
-// A hidden widget keeps its place, so the others in its layout do not move.
-void KeepPlaceWhenHidden(QWidget* w)
-{
-    QSizePolicy p = w->sizePolicy();
-    p.setRetainSizeWhenHidden(true);
-    w->setSizePolicy(p);
-}
-
 QGroupBox* Group(const char* name, const char* caption, QWidget* parent)
 {
     auto* g = new QGroupBox(QString::fromLatin1(caption), parent);
