@@ -68,9 +68,8 @@ const SpeedCheck kSpeeds[] = {
     {&AutosamplerSettings::DispenseSpeedFlush, ASBox::DispenseSpeedFlush, "Dispense Speed (Flush)"},
 };
 
-// Check n on the block as it stands now (earlier corrections included),
-// its message and its box. Whether checks 11 to 14 apply at all (a standard
-// in use) is the caller's.
+// Check n on the block as it stands now (earlier corrections included).
+// Checks 11 to 14 apply only with a standard in use, 17 only with a blank.
 bool Fails(int n, const AutosamplerSettings& a)
 {
     switch (n) {
@@ -94,13 +93,13 @@ bool Fails(int n, const AutosamplerSettings& a)
     case 10:
         return a.AirDryTime < 0;
     case 11:
-        return OutsideTray(a, a.StandardTube);
+        return IsSet(a.HasStandard) && OutsideTray(a, a.StandardTube);
     case 12:
-        return a.StandardTube == a.BlankTube;
+        return IsSet(a.HasStandard) && a.StandardTube == a.BlankTube;
     case 13:
-        return a.StandardTube >= a.StartingTube && a.StandardTube <= a.EndingTube;
+        return IsSet(a.HasStandard) && a.StandardTube >= a.StartingTube && a.StandardTube <= a.EndingTube;
     case 14:
-        return a.EndingTube < a.StartingTube;
+        return IsSet(a.HasStandard) && a.EndingTube < a.StartingTube;
     case 15:
         return OutsideTray(a, a.StartingTube);
     case 16:
@@ -191,7 +190,6 @@ ASBox BoxOf(int n)
 }
 
 constexpr int kLastCheck = 17;
-bool StandardOnly(int n) { return n >= 11 && n <= 14; }
 
 }  // namespace
 
@@ -236,12 +234,10 @@ ASCheckResult CheckAutosamplerSettings(ASBoxes& boxes)
     check(9, [&] { c.BoxThenField(ASBox::FlushTime, QStringLiteral("0"), a.FlushTime, 0); });
     check(10, [&] { c.FieldThenBox(ASBox::AirDryTime, a.AirDryTime, 0); });
 
-    if (IsSet(a.HasStandard)) {
-        check(11, [&] { c.BoxOnly(ASBox::StandardTube, QStringLiteral("1")); });
-        check(12, [&] { c.FieldThenBox(ASBox::StandardTube, a.StandardTube, Integer(a.StandardTube - 1)); });
-        check(13, [&] { c.FieldThenBox(ASBox::StandardTube, a.StandardTube, Integer(a.BlankTube - 1)); });
-        check(14, [&] { c.BoxThenField(ASBox::EndingTube, PlainInt(a.StartingTube), a.EndingTube, a.StartingTube); });
-    }
+    check(11, [&] { c.BoxOnly(ASBox::StandardTube, QStringLiteral("1")); });
+    check(12, [&] { c.FieldThenBox(ASBox::StandardTube, a.StandardTube, Integer(a.StandardTube - 1)); });
+    check(13, [&] { c.FieldThenBox(ASBox::StandardTube, a.StandardTube, Integer(a.BlankTube - 1)); });
+    check(14, [&] { c.BoxThenField(ASBox::EndingTube, PlainInt(a.StartingTube), a.EndingTube, a.StartingTube); });
 
     check(15);
     check(16);
@@ -257,8 +253,6 @@ ASCheckResult CheckAutosamplerSettings(ASBoxes& boxes)
 std::optional<ASCheckFailure> FirstFailedCheck(const AutosamplerSettings& a)
 {
     for (int n = 0; n <= kLastCheck; ++n) {
-        if (StandardOnly(n) && !IsSet(a.HasStandard))
-            continue;
         if (Fails(n, a))
             return ASCheckFailure{n, Message(n, a), BoxOf(n)};
     }
