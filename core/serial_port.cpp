@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <optional>
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -95,17 +96,29 @@ QStringList LockFilesFor(const QString& device)
 // A program killed while it created a port's lock leaves the file empty, and
 // an empty lock names no process that could be found gone, so the port
 // stays refused for half a minute. No live holder leaves its lock empty for
-// a second; such a lock is removed. True if one was.
+// a second; such a lock is removed, one made less than a second ago once
+// that second is over (a program started again at once after a kill).
+// True if one was.
 bool RemoveEmptyLocks(const QString& device)
 {
-    bool removed = false;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (const QString& file : LockFilesFor(device)) {
+    constexpr qint64 kFillMs = 1000;
+    const QStringList files = LockFilesFor(device);
+    const auto emptyLockAge = [](const QString& file) -> std::optional<qint64> {
         const QFileInfo info(file);
-        if (info.isFile() && !info.isSymLink() && info.size() == 0 &&
-            info.lastModified().toUTC().msecsTo(now) > 1000 && QFile::remove(file))
+        if (!info.isFile() || info.isSymLink() || info.size() != 0)
+            return std::nullopt;
+        return info.lastModified().toUTC().msecsTo(QDateTime::currentDateTimeUtc());
+    };
+    qint64 wait = 0;
+    for (const QString& file : files)
+        if (const auto age = emptyLockAge(file); age && *age <= kFillMs)
+            wait = std::max(wait, kFillMs + 1 - std::max<qint64>(*age, 0));
+    if (wait > 0)
+        QThread::msleep(unsigned(wait));
+    bool removed = false;
+    for (const QString& file : files)
+        if (const auto age = emptyLockAge(file); age && *age > kFillMs && QFile::remove(file))
             removed = true;
-    }
     return removed;
 }
 

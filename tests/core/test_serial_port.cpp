@@ -276,9 +276,11 @@ TEST_F(SerialPortTest, AWriteToAHungUpLineNamesTheHangUp)
               "COM1 (" + line->Path().toStdString() + "): the line was lost (the device hung up).");
 }
 
-// A program killed while it locked the port leaves an empty lock file. A
-// fresh one still refuses the port (it may be in the making); once it is
-// older than a second it no longer keeps the port from opening.
+// A program killed while it locked the port leaves an empty lock file. One
+// that does not get a second old (stamped ahead of the clock) still refuses
+// the port, as one being made would; one older than a second, or one that
+// becomes so while the port is opened (the program started again at once),
+// no longer keeps the port from opening.
 TEST_F(SerialPortTest, AnEmptyLockLeftByAKilledProgramDoesNotHoldThePort)
 {
     QString name = folder.Dir() + QStringLiteral("COM1");
@@ -293,6 +295,12 @@ TEST_F(SerialPortTest, AnEmptyLockLeftByAKilledProgramDoesNotHoldThePort)
     }
     if (made.isEmpty())
         GTEST_SKIP() << "no lock folder can be written here";
+    const auto make = [&made] {
+        for (const QString& lock : made) {
+            QFile f(lock);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+    };
     const auto stamp = [&made](int seconds) {
         const timespec when[2] = {{time(nullptr) + seconds, 0}, {time(nullptr) + seconds, 0}};
         for (const QString& lock : made)
@@ -304,6 +312,9 @@ TEST_F(SerialPortTest, AnEmptyLockLeftByAKilledProgramDoesNotHoldThePort)
     EXPECT_FALSE(port.SetPortOpen(true));
     EXPECT_TRUE(port.LastError().contains(QLatin1String("could not be opened"))) << port.LastError().toStdString();
     stamp(-5);
+    EXPECT_TRUE(port.SetPortOpen(true)) << port.LastError().toStdString();
+    port.SetPortOpen(false);
+    make();  // just now
     EXPECT_TRUE(port.SetPortOpen(true)) << port.LastError().toStdString();
     port.SetPortOpen(false);
     for (const QString& lock : made)
