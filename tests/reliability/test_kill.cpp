@@ -29,6 +29,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <random>
+#include <map>
 #include <set>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -383,7 +384,14 @@ class KillTest : public ::testing::Test {
                 closed_[f].insert(was.whole.size());
             const QRegularExpression& form = RecordForm(f, tray);
             int previous = 0;
+            const size_t first = std::max(was.whole.size(), size_t(kHeaderLines[f]));
+            if (renumberFloor_[f] >= 0 && first < now.whole.size()) {
+                renumbered_[f][first] = renumberFloor_[f];
+                renumberFloor_[f] = -1;
+            }
             for (size_t i = size_t(kHeaderLines[f]); i < now.whole.size(); ++i) {
+                if (const auto r = renumbered_[f].find(i); r != renumbered_[f].end())
+                    previous = std::min(previous, r->second);
                 if (closed_[f].count(i) != 0) {
                     // The append road took its number when the TAB after it
                     // was there.
@@ -446,6 +454,17 @@ class KillTest : public ::testing::Test {
         const qsizetype keep = std::uniform_int_distribution<qsizetype>(1, last.size())(rng_);
         WriteBytes(File(f), bytes.left(bytes.size() - LineEnd(f).size() - last.size() + keep));
         ++figures_.cuts;
+        // A sample record cut before its number was whole is no record: the
+        // next sample takes its number again, and the controls and blanks
+        // stored from then on carry numbers from the one before it, lower
+        // than those stored while it stood.
+        const QRegularExpressionMatch lost = CutNumber().match(QString::fromLatin1(last));
+        if (f == Fix && lost.hasMatch() && !CutNumber().match(QString::fromLatin1(last.left(keep))).hasMatch()) {
+            for (FileId g : {Ctl, Blk}) {
+                const int floor = lost.captured(1).toInt() - 1;
+                renumberFloor_[g] = renumberFloor_[g] < 0 ? floor : std::min(renumberFloor_[g], floor);
+            }
+        }
     }
 
     // The append reader of the program on the files: no question, the
@@ -494,6 +513,11 @@ class KillTest : public ::testing::Test {
     std::mt19937 rng_;
     Figures figures_;
     std::set<size_t> closed_[FileCount];  // lines that were short when a run was killed
+    // Lines from which the numbers may start again as low as the value (a
+    // sample record cut away was numbered again), and such a value waiting
+    // for the file's next line.
+    std::map<size_t, int> renumbered_[FileCount];
+    int renumberFloor_[FileCount] = {-1, -1, -1, -1};
 };
 
 TEST_F(KillTest, CuvetteRunKilledAnywhereLosesAtMostTheLineBeingWritten)
