@@ -8,27 +8,26 @@
 
 #include "core/qt_platform.h"
 #include "support/files.h"
+#include "support/wait.h"
 
 namespace kobrix::test {
 namespace {
 
 // The names the dialog's list shows once its folder has been read (the
-// folder is read in the background; at most 5 s).
+// folder is read in the background).
 QStringList ListedNames(QFileDialog& dialog, int expected)
 {
     auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
     if (!view)
         return {};
     QStringList names;
-    for (int i = 0; i < 1000; ++i) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    WaitUntilWithEvents([&] {
         const QModelIndex root = view->rootIndex();
         names.clear();
         for (int r = 0; r < view->model()->rowCount(root); ++r)
             names << view->model()->index(r, 0, root).data().toString();
-        if (names.size() >= expected)
-            break;
-    }
+        return names.size() >= expected;
+    });
     names.sort();
     return names;
 }

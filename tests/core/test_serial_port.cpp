@@ -19,6 +19,7 @@
 #include "core/serial_port.h"
 #include "support/files.h"
 #include "support/scripted_platform.h"
+#include "support/wait.h"
 
 namespace kobrix::test {
 namespace {
@@ -50,14 +51,13 @@ class Line {
     QByteArray Read(int count) const
     {
         QByteArray got;
-        for (int i = 0; i < 400 && got.size() < count; ++i) {
+        WaitUntil([&] {
             char buf[512];
             const ssize_t n = ::read(master_, buf, sizeof buf);
             if (n > 0)
                 got.append(buf, int(n));
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+            return got.size() >= count;
+        });
         return got;
     }
     void Hangup()
@@ -91,8 +91,10 @@ class SerialPortTest : public ::testing::Test {
     // Waits (at most 2 s) until `count` characters are waiting.
     void Expect(int count)
     {
-        for (int i = 0; i < 400 && port.InBufferCount() < count; ++i)
+        WaitUntil([&] {
             port.WaitForInput(5);
+            return port.InBufferCount() >= count;
+        });
         ASSERT_EQ(port.InBufferCount(), count);
     }
 
@@ -168,14 +170,9 @@ TEST_F(SerialPortTest, CharactersThatArriveWhileEventsRunAreCounted)
     line->Write("0000\r\n");
     // The characters reach the system; then events run until the port's
     // notifier has taken every one of them.
-    for (int i = 0; i < 400 && watch.Held() < 6; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitUntil([&] { return watch.Held() >= 6; });
     ASSERT_EQ(watch.Held(), 6);
-    for (int i = 0; i < 400 && watch.Held() != 0; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (watch.Held() != 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    WaitUntilWithEvents([&] { return watch.Held() == 0; });
     ASSERT_EQ(watch.Held(), 0);
     EXPECT_EQ(port.InBufferCount(), 6);
     EXPECT_EQ(port.Input(), QByteArray("0"));

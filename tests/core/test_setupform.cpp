@@ -26,6 +26,7 @@
 #include "support/qstring_print.h"
 #include "support/scripted_platform.h"
 #include "support/startup.h"
+#include "support/wait.h"
 
 using namespace kobrix;
 using namespace kobrix::test;
@@ -115,7 +116,7 @@ void ClickOn(QAbstractButton* button)
 
 bool WaitForEntries(FolderList* list, const QStringList& expected)
 {
-    const bool ok = QTest::qWaitFor([&] { return list->Entries() == expected; }, 5000);
+    const bool ok = QTest::qWaitFor([&] { return list->Entries() == expected; }, kFailWaitMs);
     if (!ok)
         ADD_FAILURE() << "folder list shows " << list->Entries().join(QLatin1Char('|')).toStdString()
                       << ", expected " << expected.join(QLatin1Char('|')).toStdString();
@@ -125,7 +126,7 @@ bool WaitForEntries(FolderList* list, const QStringList& expected)
 // A double-click on the entry `name` of a shown folder list.
 void DoubleClickEntry(FolderList* list, const QString& name)
 {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->Entries().contains(name); }, 5000)) << name.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->Entries().contains(name); }, kFailWaitMs)) << name.toStdString();
     list->doItemsLayout();
     const QModelIndex root = list->rootIndex();
     for (int row = 0; row < list->model()->rowCount(root); ++row) {
@@ -608,7 +609,7 @@ TEST_F(SetupForm, TheFolderListShowsFoldersOnlyAndMovesByDoubleClickAndKeys)
 
         // The root has no "..".
         EXPECT_TRUE(list->SetPath(QStringLiteral("/")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->Entries().isEmpty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->Entries().isEmpty(); }, kFailWaitMs));
         EXPECT_FALSE(list->Entries().contains(QStringLiteral("..")));
         EXPECT_EQ(KOB1::Prefs.BaseDirectoryPath, QStringLiteral("/"));
 

@@ -17,6 +17,7 @@
 #include "sim/sim_device.h"
 #include "support/files.h"
 #include "support/scripted_platform.h"
+#include "support/wait.h"
 
 namespace kobrix::test {
 
@@ -81,18 +82,6 @@ class LinkTest : public ::testing::Test {
         ASSERT_TRUE(device.Error().isEmpty()) << device.Error().toStdString();
         ASSERT_TRUE(device.LinkAs(folder.Path(), port)) << device.Error().toStdString();
         ASSERT_TRUE(device.Start());
-    }
-
-    // Waits (at most 2 s) until the condition holds.
-    template <typename Condition>
-    static bool WaitUntil(Condition condition)
-    {
-        for (int i = 0; i < 400; ++i) {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return condition();
     }
 
     // COMn pointing at nothing.

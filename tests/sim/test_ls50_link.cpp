@@ -468,8 +468,10 @@ TEST_F(LS50LinkTest, OpeningDropsWhatIsWaitingAndDrainEmptiesThePort)
     EXPECT_EQ(LS50.InputLen(), 1);
 
     dev->SendRaw("unasked");
-    for (int i = 0; i < 200 && LS50.InBufferCount() < 7; ++i)
+    ASSERT_TRUE(WaitUntil([&] {
         LS50.WaitForInput(5);
+        return LS50.InBufferCount() >= 7;
+    }));
     KOB1::DrainLS50Input(LS50);
     EXPECT_EQ(LS50.InBufferCount(), 0);
 

@@ -19,7 +19,7 @@ class SimulatorTest : public LinkTest {
         line.SetCommPort(Integer(port));
         ASSERT_TRUE(line.SetPortOpen(true)) << line.LastError().toStdString();
     }
-    // Everything that arrives until `count` bytes are there (at most 2 s).
+    // Everything that arrives until `count` bytes are there.
     QByteArray Take(int count)
     {
         WaitUntil([&] { return line.InBufferCount() >= count; });
