@@ -275,7 +275,6 @@ class TrayRig {
     QString error_;
 };
 
-// The resident size of this process (kB) and the heap in use (kB).
 // The lines of a data file that begin with `letter` and a digit (the
 // records), under either line end.
 inline QList<QByteArray> RecordLines(const QString& path, char letter)
@@ -292,6 +291,7 @@ inline QList<QByteArray> RecordLines(const QString& path, char letter)
     return out;
 }
 
+// The resident size of this process (kB) and the heap in use (kB).
 inline long ResidentKb()
 {
     QFile f(QStringLiteral("/proc/self/status"));

@@ -4,9 +4,7 @@
 // entries), the scripted platform, and the links' time-outs shortened by the
 // same time scale as the simulators, so that 10 s and 30 s pass in
 // milliseconds.
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include <QFile>
 #include <gtest/gtest.h>
