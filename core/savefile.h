@@ -21,9 +21,9 @@ bool WriteWholeFileOrReport(const QString& path, const QByteArray& bytes);
 // file cannot be read (the append that follows tells that).
 bool EndsInsideALine(const QString& path);
 
-// Appends the whole CR LF lines `bytes` to the file at `path` (made when it
+// Appends the whole CR LF lines `lines` to the file at `path` (made when it
 // is missing), after a CR LF of their own when the file ends inside a line;
 // a failure is shown as WriteWholeFileOrReport shows it and false returned.
-bool AppendToFileOrReport(const QString& path, const QByteArray& bytes);
+bool AppendToFileOrReport(const QString& path, const QByteArray& lines);
 
 }  // namespace kobrix

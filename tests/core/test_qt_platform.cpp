@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QListView>
+#include <QTest>
 
 #include "core/qt_platform.h"
 #include "support/files.h"
@@ -21,13 +22,13 @@ QStringList ListedNames(QFileDialog& dialog, int expected)
     if (!view)
         return {};
     QStringList names;
-    WaitUntilWithEvents([&] {
+    (void)QTest::qWaitFor([&] {
         const QModelIndex root = view->rootIndex();
         names.clear();
         for (int r = 0; r < view->model()->rowCount(root); ++r)
             names << view->model()->index(r, 0, root).data().toString();
         return names.size() >= expected;
-    });
+    }, kFailWaitMs);
     names.sort();
     return names;
 }

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "core/kob1.h"
@@ -172,7 +173,7 @@ TEST_F(SerialPortTest, CharactersThatArriveWhileEventsRunAreCounted)
     // notifier has taken every one of them.
     WaitUntil([&] { return watch.Held() >= 6; });
     ASSERT_EQ(watch.Held(), 6);
-    WaitUntilWithEvents([&] { return watch.Held() == 0; });
+    (void)QTest::qWaitFor([&] { return watch.Held() == 0; }, kFailWaitMs);
     ASSERT_EQ(watch.Held(), 0);
     EXPECT_EQ(port.InBufferCount(), 6);
     EXPECT_EQ(port.Input(), QByteArray("0"));

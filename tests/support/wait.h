@@ -7,14 +7,14 @@
 #include <chrono>
 #include <thread>
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 
 namespace kobrix::test {
 
 constexpr int kFailWaitMs = 30000;
 
-// Until the condition holds or the bound passes, without running events.
+// Until the condition holds or the bound passes, without running events
+// (QTest::qWaitFor with this bound runs them).
 template <typename Condition>
 bool WaitUntil(Condition condition, int ms = kFailWaitMs)
 {
@@ -25,21 +25,6 @@ bool WaitUntil(Condition condition, int ms = kFailWaitMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
-}
-
-// The same, running the pending events between looks.
-template <typename Condition>
-bool WaitUntilWithEvents(Condition condition, int ms = kFailWaitMs)
-{
-    const QDeadlineTimer deadline(ms);
-    for (;;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (condition())
-            return true;
-        if (deadline.hasExpired())
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
 }
 
 }  // namespace kobrix::test
